@@ -1,0 +1,41 @@
+# The two commands of the README: `make run` and `make check`. Everything else is a step of theirs.
+PRESET ?= default
+BUILD_DIR := build/$(PRESET)
+JOBS ?= $(shell nproc)
+
+.PHONY: deps configure build run check check-sanitizers fuzz-smoke bench clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@$(BUILD_DIR)/src/cli/ririzuvctl --virtual status
+
+check: build
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 120
+
+# ASan+UBSan and TSan over the Qt-free libraries and their tests.
+check-sanitizers: deps
+	@cmake --preset asan >/dev/null && cmake --build build/asan -j $(JOBS)
+	@ctest --test-dir build/asan --output-on-failure -j $(JOBS) --timeout 300
+	@cmake --preset tsan >/dev/null && cmake --build build/tsan -j $(JOBS)
+	@ctest --test-dir build/tsan --output-on-failure -j $(JOBS) --timeout 300
+
+# Each libFuzzer target for a short while on its seed corpus: a crash fails the run.
+fuzz-smoke: deps
+	@cmake --preset fuzz >/dev/null && cmake --build build/fuzz -j $(JOBS)
+	@for f in build/fuzz/fuzz/fuzz_*; do [ -x "$$f" ] || continue; \
+	  echo "fuzz: $$f"; "$$f" -max_total_time=20 -print_final_stats=0 fuzz/corpus/$$(basename $$f) \
+	    >/tmp/$$(basename $$f).log 2>&1 || { tail -40 /tmp/$$(basename $$f).log; exit 1; }; done
+
+bench: build
+	@$(BUILD_DIR)/bench/ririzuv_bench
+
+clean:
+	rm -rf build

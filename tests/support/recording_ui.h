@@ -1,0 +1,41 @@
+// A UiPort that records everything shown, so tests assert on exact texts and captions.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ui_port.h"
+
+namespace ririzuv::testing {
+
+struct ShownMessage {
+  std::string text;
+  std::string caption;
+  MessageIcon icon;
+};
+
+class RecordingUi final : public UiPort {
+ public:
+  void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override {
+    std::lock_guard lock(mutex_);
+    messages.push_back({std::string(text), std::string(caption), icon});
+  }
+  void SetStatusPanel(int panel, std::string_view text) override {
+    std::lock_guard lock(mutex_);
+    panels[panel] = std::string(text);
+    panel_history.push_back({panel, std::string(text)});
+  }
+  void ProcessPendingEvents() override { ++pumps; }
+
+  std::vector<ShownMessage> messages;
+  std::map<int, std::string> panels;
+  std::vector<std::pair<int, std::string>> panel_history;
+  int pumps = 0;
+
+ private:
+  std::mutex mutex_;
+};
+
+}  // namespace ririzuv::testing
