@@ -28,7 +28,19 @@ class ScriptedDriveIo final : public DriveIo {
     const uint32_t lba = c.lba();
     if (fail_lbas.count(lba)) return false;
     std::fill(data.begin(), data.end(), 0);
-    if (lba == 17 && reply && ++reply_reads > silent_polls) {
+    if (lba == 67) {  // a new frame starts: the responder sees it whole at the first poll
+      frame.clear();
+      answered = false;
+    }
+    if (lba != 17 && lba != 0x5FFF) frame.push_back(lba);
+    if (lba == 17 && responder) {
+      if (!answered) {
+        current = responder(frame);
+        answered = true;
+        ++frames;
+      }
+      if (current) std::copy(current->begin(), current->end(), data.begin());
+    } else if (lba == 17 && reply && ++reply_reads > silent_polls) {
       std::copy(reply->begin(), reply->end(), data.begin());
     }
     return true;
@@ -56,6 +68,14 @@ class ScriptedDriveIo final : public DriveIo {
     r[48] = status;
     return r;
   }
+
+  // When set, decides the reply to each frame (nothing = silence) from the frame's LBAs.
+  std::function<std::optional<std::array<uint8_t, 512>>(const std::vector<uint32_t>& frame)>
+      responder;
+  std::vector<uint32_t> frame;
+  std::optional<std::array<uint8_t, 512>> current;
+  bool answered = false;
+  int frames = 0;
 
   std::set<unsigned> openable{1};
   std::set<uint32_t> fail_lbas;
