@@ -44,7 +44,10 @@ class ManualClock final : public Clock {
   std::chrono::nanoseconds SinceStart() const override;
   std::chrono::system_clock::time_point WallNow() const override;
   void Sleep(std::chrono::nanoseconds duration) override;
-  void Advance(std::chrono::nanoseconds duration) { Sleep(duration); }
+  // Moves time as if something else had waited; not counted in Slept().
+  void Advance(std::chrono::nanoseconds duration) {
+    if (duration.count() > 0) now_ns_ += duration.count();
+  }
   // Total time spent in Sleep() calls (not Advance), for tests that count protocol waits.
   std::chrono::nanoseconds Slept() const { return std::chrono::nanoseconds(slept_ns_.load()); }
 
