@@ -29,6 +29,8 @@ struct FlashTarget {
 class SpiFlash {
  public:
   // `progress` counts finished units; the caller resets it before a run.
+  std::atomic<uint32_t>& progress() { return progress_; }
+
   SpiFlash(ControllerChannel& channel, std::atomic<uint32_t>& progress)
       : channel_(channel), progress_(progress) {}
 

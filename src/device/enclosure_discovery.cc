@@ -1,0 +1,220 @@
+#include "device/enclosure_discovery.h"
+
+#include <algorithm>
+
+#include "device/transport.h"
+#include "firmware/spi_flash.h"
+#include "monitor/array_answer_decoder.h"
+#include "monitor/enclosure_info_decoder.h"
+#include "monitor/member_status_decoder.h"
+
+namespace ririzuv {
+namespace {
+
+constexpr uint32_t kQueryGapMs = 200;
+constexpr size_t kFlashTypeOffset = 149;
+constexpr uint32_t kFlashHeaderLength = 256;
+
+// Identification block layout as discovery adjusts it.
+constexpr size_t kRawRevision = 88;       // the controller's revision field, 8 bytes
+constexpr size_t kRevision = 46;          // where the product keeps it
+constexpr size_t kNotEnclosureHigh = 50;  // with byte 51 == 0: the answer is no enclosure's
+constexpr size_t kNotEnclosureLow = 51;
+constexpr size_t kPortOrder = 49;
+constexpr size_t kModel = 54;
+constexpr size_t kModelWidth = 40;
+constexpr size_t kProductName = 160;
+constexpr size_t kInquiryIdentity = 8;   // vendor and start of product in the INQUIRY answer
+constexpr size_t kInquiryIdentityWidth = 16;
+constexpr size_t kScheduleFlags = 134;
+constexpr std::array<size_t, 3> kPeriodValues = {136, 137, 138};
+
+bool IsNoEnclosureAnswer(const IdentificationBlock& b) {
+  return b[kNotEnclosureLow] == 0 &&
+         (b[kNotEnclosureHigh] == 0x50 || b[kNotEnclosureHigh] == 0x05);
+}
+
+}  // namespace
+
+std::string PeriodCaption(uint32_t unit_hours, uint32_t value) {
+  const uint32_t hours = unit_hours * value;
+  if (hours % 24 != 0) return std::to_string(hours) + " hour" + (hours > 1 ? "s" : "");
+  const uint32_t days = hours / 24;
+  return std::to_string(days) + " day" + (days > 1 ? "s" : "");
+}
+
+EnclosureDiscovery::EnclosureDiscovery(ControllerChannel& channel, SpiFlash& flash,
+                                       const VolumeTable& volumes, EnclosureStatusTable& records,
+                                       const std::atomic<uint8_t>& shutting_down)
+    : channel_(channel),
+      flash_(flash),
+      volumes_(volumes),
+      records_(records),
+      shutting_down_(shutting_down) {}
+
+int EnclosureDiscovery::ListDriveLetters() {
+  letter_list_.clear();
+  for (const Volume& v : volumes_.List()) {
+    if (letter_list_.size() == kMaxDriveLetters) break;
+    channel_.ui().ProcessPendingEvents();
+    letter_list_.push_back(v.name);
+  }
+  return static_cast<int>(letter_list_.size());
+}
+
+int EnclosureDiscovery::CountPhysicalDrives() {
+  int count = 0;
+  for (unsigned k = 0; k < kMaxProbedDrives; ++k) {
+    channel_.ui().ProcessPendingEvents();
+    if (OpenDriveHandle(channel_.io(), k).valid()) ++count;
+  }
+  return count;
+}
+
+void EnclosureDiscovery::ScanDriveLetters() {
+  drive_letters_.clear();
+  const std::vector<Volume> volumes = volumes_.List();
+  for (size_t index = 0; index < letter_list_.size(); ++index) {
+    if (index == kMaxDriveLetterRecords) {
+      channel_.ui().ShowMessage("Drive Count Must less than 20.", "", MessageIcon::kError);
+      break;
+    }
+    channel_.ui().ProcessPendingEvents();
+    DriveLetterRecord record;
+    record.letter = letter_list_[index];
+    auto it = std::find_if(volumes.begin(), volumes.end(),
+                           [&](const Volume& v) { return v.name == record.letter; });
+    if (it == volumes.end()) {
+      record.drive_type = 0xFF;  // gone since it was listed
+    } else {
+      record.drive_type = it->drive_type;
+      record.disk_number = static_cast<uint8_t>(it->disk_number);
+      record.starting_offset = it->start_offset;
+      record.extent_length = it->length;
+    }
+    drive_letters_.push_back(record);
+  }
+}
+
+int EnclosureDiscovery::ProbeEnclosures(DetectionTables& tables,
+                                        const std::optional<LockedEnclosure>& locked) {
+  tables.found_list.clear();
+  for (auto& block : tables.identification) block.fill(0);
+  int i = 0;
+  int j = 0;
+  for (int k = 0; k < kMaxProbedDrives; ++k) {
+    if (shutting_down_.load()) return i;
+    channel_.ui().ProcessPendingEvents();
+
+    if (locked && locked->slot.drive() == k) {
+      // Its flash is being programmed: no identification queries, but it stays listed.
+      if (i < kMaxSlots) {
+        tables.slots[i] = locked->slot;
+        tables.identification[k] = locked->identification;
+        tables.found_list.push_back(locked->slot.drive_word);
+        ++i;
+      }
+      ++j;
+      continue;
+    }
+
+    if (!OpenDriveHandle(channel_.io(), static_cast<unsigned>(k)).valid()) continue;
+
+    uint32_t word = static_cast<uint32_t>(k);
+    channel_.selection().probed_drive = k;
+    IdentificationBlock& block = tables.identification[k];
+    EnclosureSlot slot;
+    if (channel_.QueryControllerOn(k, query::kIdentify, block) == ControllerResult::kDone) {
+      channel_.clock().SleepMs(kQueryGapMs);
+      if (channel_.QueryControllerOn(k, query::kEnclosureInfo, block) == ControllerResult::kDone) {
+        std::copy_n(block.begin() + kRawRevision, 8, block.begin() + kRevision);
+        if (!IsNoEnclosureAnswer(block)) {
+          word |= kDriveWordIdentified;
+          slot.bridge_kind = channel_.LastBridgeKind();
+        }
+      }
+    }
+    if ((word & kDriveWordIdentified) && i < kMaxSlots) {
+      slot.drive_word = word;
+      RecordSlot(k, slot, block);
+      tables.slots[i] = slot;
+      tables.found_list.push_back(word);
+      ++i;
+    }
+    if (++j >= physical_drive_count_) break;
+  }
+  return i;
+}
+
+void EnclosureDiscovery::RecordSlot(int k, EnclosureSlot& slot, IdentificationBlock& block) {
+  // Flash type: byte 149 of the flash's first 256 bytes.
+  std::array<uint8_t, kFlashHeaderLength> header{};
+  const FlashTarget probing{.detect_busy = true, .probed_drive = k};
+  if (flash_.ReadSPI(probing, 0, kFlashHeaderLength, header)) {
+    slot.flash_type = header[kFlashTypeOffset];
+  }
+
+  // Model: the controller's own product name, else the bridge's INQUIRY identity.
+  if (block[kProductName] != 0) {
+    slot.model_from_controller = true;
+    std::copy_n(block.begin() + kProductName, kModelWidth, block.begin() + kModel);
+  } else {
+    std::array<uint8_t, 36> inquiry{};
+    const DriveHandle handle = OpenDriveHandle(channel_.io(), static_cast<unsigned>(k));
+    if (InquiryDevice(handle, inquiry, &channel_.ui())) {
+      // Stored in ATA byte order like every other text of the block.
+      for (size_t n = 0; n < kInquiryIdentityWidth; ++n) {
+        block[kModel + n] = inquiry[kInquiryIdentity + (n ^ 1)];
+      }
+      std::fill_n(block.begin() + kModel + kInquiryIdentityWidth,
+                  kModelWidth - kInquiryIdentityWidth, ' ');
+    }
+  }
+
+  const IdentificationImage image(block);
+  slot.ports_swapped = (block[kPortOrder] & 0x10) == 0;
+  slot.hybrid = IsHybrid(image);
+
+  FillFromMemberQuery(k, slot, block);
+  FillFanAndSchedule(k, slot, block);
+}
+
+void EnclosureDiscovery::FillFromMemberQuery(int k, EnclosureSlot& slot,
+                                             const IdentificationBlock& block) {
+  channel_.clock().SleepMs(kQueryGapMs);
+  std::array<uint8_t, 512> answer{};
+  if (channel_.QueryControllerOn(k, query::kMemberInfo, answer) != ControllerResult::kDone) return;
+  EnclosureStatus& record = records_[k];
+  const IdentificationImage image(block);
+  const uint8_t activity =
+      DecodeMemberStatusAtDetection(answer, image, static_cast<uint8_t>(k), record);
+  if (activity != 0) slot.member_in_state1 = true;
+
+  if (record.mode_code() == mode_code::kMirroring) {
+    channel_.clock().SleepMs(kQueryGapMs);
+    std::array<uint8_t, 512> array{};
+    if (channel_.QueryControllerOn(k, query::kArrayInfo, array) == ControllerResult::kDone) {
+      DecodeConfiguredCapacityAtDetection(image, ControllerAnswer(array), record);
+    }
+  } else {
+    DecodeConfiguredCapacityAtDetection(image, std::nullopt, record);
+  }
+}
+
+void EnclosureDiscovery::FillFanAndSchedule(int k, const EnclosureSlot& slot,
+                                            const IdentificationBlock& block) {
+  DecodeEnclosureInfoAtDetection(IdentificationImage(block), records_[k]);
+  if (slot.hybrid && (block[kScheduleFlags] & 0xE0) == 0xA0) {
+    periods_.unit_hours = block[kScheduleFlags] & 0x1F;
+    for (size_t n = 0; n < kPeriodValues.size(); ++n) periods_.values[n] = block[kPeriodValues[n]];
+  }
+}
+
+void EnclosureDiscovery::DetectEnclosures(DetectionTables& tables,
+                                          const std::optional<LockedEnclosure>& locked) {
+  ScanDriveLetters();
+  tables.count = ProbeEnclosures(tables, locked);
+  if (tables.count == 0) tables.count = ProbeEnclosures(tables, locked);
+}
+
+}  // namespace ririzuv

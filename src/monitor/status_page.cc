@@ -1,0 +1,103 @@
+#include "monitor/status_page.h"
+
+#include "monitor/status_texts.h"
+
+namespace ririzuv {
+
+bool StatusPage::Refresh(bool force, const StatusPageInput& in) {
+  if (view_.CurrentPage() != 0 || in.enclosure_count == 0 || !in.any_device_checked ||
+      in.record == nullptr) {
+    return false;
+  }
+  const EnclosureStatus& r = *in.record;
+  view_.SetText("Label48", in.firmware_text);
+
+  const uint8_t alarm = r.alarm();
+  view_.SetColor("Label5", (alarm & alarm_byte::kFanFail) ? kRed : kBlue);
+  view_.SetColor("Label7", (alarm & alarm_byte::kOverHeat) ? kRed : kBlue);
+  view_.SetText("Label5", std::to_string(r.fan_speed()));
+  view_.SetText("Label7", std::to_string(r.temperature()));
+  view_.SetVisible("Panel11", in.fan_panel_switch &&
+                                  (alarm & alarm_byte::kReportsFanMask) == alarm_byte::kReportsFan &&
+                                  alarm != alarm_byte::kHidePanel);
+
+  view_.SetText("Label17", ModeName(r.mode_code()));
+
+  if (force || r.member_flags() != shown_flags_) {
+    shown_flags_ = r.member_flags();
+    DrawDisk(r, Disk::kHdd1, "Label25", "Label51");
+    DrawDisk(r, Disk::kHdd2, "Label26", "Label52");
+    view_.SetText("Label27", CapacityText(r.configured_capacity()));
+  }
+  DrawCentre(r, in.scan_display);
+  return true;
+}
+
+void StatusPage::DrawDisk(const EnclosureStatus& r, Disk disk, const char* capacity_label,
+                          const char* model_label) {
+  const std::string model = DiskText(r.model(disk), DiskTextKind::kModel);
+  const std::string capacity = CapacityText(r.capacity(disk)) + "\n";
+  switch (r.disk_state(disk)) {
+    case DiskState::kAbsent: {
+      // The last disk seen here stays on the page, greyed.
+      const std::string serial = DiskText(r.serial(disk), DiskTextKind::kSerial);
+      if (!serial.empty() && serial[0] != ' ') {
+        view_.SetText(capacity_label, capacity);
+        view_.SetText(model_label, model);
+      }
+      view_.SetEnabled(capacity_label, false);
+      view_.SetEnabled(model_label, false);
+      break;
+    }
+    case DiskState::kPresent:
+      view_.SetColor(capacity_label, kNavy);
+      view_.SetText(capacity_label, capacity);
+      view_.SetText(model_label, model);
+      view_.SetEnabled(capacity_label, true);
+      view_.SetEnabled(model_label, true);
+      break;
+    case DiskState::kFailed:
+      view_.SetColor(capacity_label, kRed);
+      view_.SetText(capacity_label, capacity);
+      view_.SetText(model_label, model);
+      break;
+    case DiskState::kInserted:
+      break;
+    case DiskState::kNone:
+      view_.SetText(capacity_label, "");
+      view_.SetText(model_label, "");
+      break;
+  }
+}
+
+void StatusPage::DrawCentre(const EnclosureStatus& r, bool scan_display) {
+  const uint8_t activity = r.activity_flags();
+  if (activity & activity_flag::kRunningMask) {
+    const bool hdd1 = (activity & activity_flag::kHdd1Rebuilding) != 0;
+    const std::string percent = std::to_string(r.progress()) + "%\n";
+    if (r.progress() != shown_progress_) {
+      if (scan_display && (activity & activity_flag::kScanOrTooSmall)) {
+        view_.SetText("Label18", percent + (hdd1 ? "HDD1 Scan" : "HDD2 Scan"));
+        view_.SetText(hdd1 ? "Button3" : "Button4", hdd1 ? "Stop HDD1 Scan" : "Stop HDD2 Scan");
+      } else {
+        view_.SetText("Label18", percent + (hdd1 ? "<<<<\nRebuilding" : ">>>>\nRebuilding"));
+      }
+    }
+    shown_progress_ = r.progress();
+    view_.SetVisible("Image0_Log", true);
+    return;
+  }
+  view_.SetVisible("Button3", false);
+  view_.SetVisible("Button4", false);
+  const uint8_t present = r.member_flags() & member_flag::kBothPresent;
+  if (present == 0) {
+    view_.SetText("Label18", "Failure");
+  } else if (present == member_flag::kBothPresent) {
+    view_.SetText("Label18", "Normal");
+  } else {
+    view_.SetText("Label18", "Single HDD\nPresent");
+  }
+  shown_progress_ = 0xFF;
+}
+
+}  // namespace ririzuv
