@@ -1,0 +1,38 @@
+// ririzuv: the desktop program.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/app_options.h"
+#include "app/shell.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  std::string error;
+  std::optional<ririzuv::AppOptions> options = ririzuv::ParseAppOptions(args, &error);
+  if (!options) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (options->show_help) {
+    std::fputs(ririzuv::kUsage.data(), stdout);
+    return 0;
+  }
+  // Without a display Qt aborts with a long platform-plugin message; say it in one line.
+  if (!ririzuv::HasDisplay(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                           std::getenv("QT_QPA_PLATFORM"), *options)) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(ririzuv::kNoDisplayMessage.size()),
+                 ririzuv::kNoDisplayMessage.data());
+    return 2;
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("ririzuv");
+  QApplication::setDesktopFileName("ririzuv");
+
+  ririzuv::Shell shell(std::move(*options));
+  shell.Show();
+  return app.exec();
+}

@@ -1,0 +1,20 @@
+#include "app/shell.h"
+
+#include "app/qt_ui_port.h"
+
+namespace ririzuv {
+
+Shell::Shell(AppOptions options, uint8_t product_kind)
+    : options_(std::move(options)), window_(product_kind) {
+  connect(&window_, &MainWindow::statusBarDoubleClicked, this, &Shell::ShowSystemInformation);
+}
+
+UiPort& Shell::ui() { return window_.ui_port(); }
+
+void Shell::ShowSystemInformation() {
+  ui().ShowMessage(system_information_, "System Information", MessageIcon::kNone);
+}
+
+void Shell::Show() { window_.show(); }
+
+}  // namespace ririzuv
