@@ -1,0 +1,20 @@
+#include "virtual_enclosure/fault.h"
+
+namespace ririzuv::virtual_enclosure {
+
+std::optional<Fault> FaultBook::Take(FaultKind kind, unsigned drive, ScenarioTime now,
+                                     std::optional<uint32_t> lba, std::optional<uint8_t> command) {
+  for (Fault& f : faults_) {
+    if (f.kind != kind || f.drive != drive) continue;
+    if (now < f.from || (f.until && now >= *f.until)) continue;
+    if (f.times && *f.times == 0) continue;
+    if (f.lba && f.lba != lba) continue;
+    if (f.command && f.command != command) continue;
+    if (f.times) --*f.times;
+    ++fired_;
+    return f;
+  }
+  return std::nullopt;
+}
+
+}  // namespace ririzuv::virtual_enclosure

@@ -1,0 +1,46 @@
+// Faults a scenario injects into the virtual drives: failed reads, slow reads, and replies that
+// are withheld, carry a wrong status byte or corrupted signatures. Each can be limited to a time
+// window and to a number of occurrences.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "virtual_enclosure/enclosure_state.h"
+
+namespace ririzuv::virtual_enclosure {
+
+enum class FaultKind { kReadError, kLatency, kWithholdReply, kWrongStatus, kCorruptSignature };
+
+struct Fault {
+  FaultKind kind = FaultKind::kReadError;
+  unsigned drive = 0;
+  std::optional<uint32_t> lba;     // read faults: only reads starting at this LBA
+  std::optional<uint8_t> command;  // reply faults: only replies to this opcode (query sub-code)
+  ScenarioTime from{0};
+  std::optional<ScenarioTime> until;  // exclusive
+  std::optional<uint32_t> times;      // occurrences left; unlimited when empty
+  uint8_t status = 0x37;              // kWrongStatus
+  uint32_t latency_us = 0;            // kLatency
+};
+
+class FaultBook {
+ public:
+  FaultBook() = default;
+  explicit FaultBook(std::vector<Fault> faults) : faults_(std::move(faults)) {}
+
+  // The first fault of `kind` on `drive` that applies at `now` to the read at `lba` or the reply
+  // to `command`; it counts as one occurrence. Nothing when none applies.
+  std::optional<Fault> Take(FaultKind kind, unsigned drive, ScenarioTime now,
+                            std::optional<uint32_t> lba, std::optional<uint8_t> command);
+
+  void Add(const Fault& fault) { faults_.push_back(fault); }
+  uint32_t fired() const { return fired_; }
+
+ private:
+  std::vector<Fault> faults_;
+  uint32_t fired_ = 0;
+};
+
+}  // namespace ririzuv::virtual_enclosure

@@ -1,0 +1,258 @@
+// Scenarios: the JSON form with its error reports, the shipped examples, and scripted events and
+// faults as time passes on the manual clock.
+#include "virtual_enclosure/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "virtual_enclosure/rig.h"
+
+namespace ririzuv::virtual_enclosure {
+namespace {
+
+using testing::BigEndian;
+using testing::IsReply;
+using testing::Rig;
+using namespace std::chrono_literals;
+
+std::string ExamplePath(const std::string& name) {
+  return std::string(RIRIZUV_SCENARIO_DIR) + "/" + name;
+}
+
+Scenario Load(const std::string& text) {
+  ScenarioResult r = LoadScenario(text);
+  EXPECT_TRUE(r.ok()) << r.error;
+  return r.scenario;
+}
+
+TEST(ScenarioTest, DefaultHasADiskAMirrorAndAHalfEmptyJbod) {
+  const Scenario s = DefaultScenario();
+  EXPECT_EQ(s.drives[0].kind, DriveKind::kDisk);
+  const EnclosureState& mirror = s.drives[1].enclosure.state;
+  EXPECT_EQ(s.drives[1].kind, DriveKind::kEnclosure);
+  EXPECT_EQ(mirror.bridge_kind, 0);
+  EXPECT_EQ(mirror.array_mode, array_mode::kMirroring);
+  EXPECT_EQ(mirror.ports[0].capacity, 1953525168u);
+  EXPECT_EQ(mirror.ports[1].state, port_state::kPresent);
+  const EnclosureState& jbod = s.drives[2].enclosure.state;
+  EXPECT_EQ(jbod.array_mode, array_mode::kJbod);
+  EXPECT_EQ(jbod.ports[0].capacity, 976773168u);
+  EXPECT_EQ(jbod.ports[1].state, port_state::kAbsent);
+  for (unsigned k = 3; k < kVirtualDriveCount; ++k) EXPECT_EQ(s.drives[k].kind, DriveKind::kAbsent);
+}
+
+TEST(ScenarioTest, ShippedExamplesLoad) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(RIRIZUV_SCENARIO_DIR)) {
+    if (entry.path().extension() != ".json") continue;
+    const ScenarioResult r = LoadScenarioFile(entry.path().string());
+    EXPECT_TRUE(r.ok()) << r.error;
+    ++count;
+  }
+  EXPECT_GE(count, 4);
+}
+
+TEST(ScenarioTest, JsonFieldsReachTheEnclosure) {
+  const Scenario s = Load(R"({
+    "drives": [{
+      "drive": 3, "kind": "enclosure", "bridge_kind": 1, "port_order": "swapped",
+      "firmware_revision": "ABCDEFGH", "array_mode": "striping", "flash_type": "0x2A",
+      "members": [
+        {"hdd": 1, "model": "M1", "serial": "S1", "capacity": 1000},
+        {"port": 0, "state": "too_small", "capacity": 600, "smart": [{"id": 5, "raw": 3}]}
+      ]
+    }]
+  })");
+  const DriveSetup& d = s.drives[3];
+  const EnclosureState& e = d.enclosure.state;
+  EXPECT_EQ(e.bridge_kind, 1);
+  EXPECT_TRUE(e.ports_swapped);
+  EXPECT_EQ(e.firmware_revision[0], 'B');
+  EXPECT_EQ(e.array_mode, array_mode::kStriping);
+  EXPECT_EQ(d.enclosure.flash_type, 0x2A);
+  EXPECT_EQ(e.ports[1].model, "M1") << "HDD1 sits on port 1 when the ports are swapped";
+  EXPECT_EQ(e.ports[0].state, port_state::kTooSmall);
+  const auto reallocated = std::find_if(e.ports[0].smart.begin(), e.ports[0].smart.end(),
+                                        [](const SmartAttribute& a) { return a.id == 5; });
+  ASSERT_NE(reallocated, e.ports[0].smart.end());
+  EXPECT_EQ(reallocated->raw, 3u);
+  EXPECT_EQ(e.configured_capacity, 0u) << "striping over a disk that is not in the array";
+}
+
+TEST(ScenarioTest, ErrorsNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* starts_with;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {"{\n  \"drives\": [\n    {\"drive\": 1,\n     \"kind\": \"disk\",,\n", "line 4:", "JSON"},
+      {"{\n  \"drives\": [\n    {\"drive\": 1, \"kind\": \"enclosure\",\n     \"colour\": 3}]}",
+       "line 4:", "unknown key \"colour\""},
+      {"{\"drives\": [\n {\"drive\": 1, \"kind\": \"enclosure\", \"members\": [\n"
+       "   {\"hdd\": 2,\n    \"state\": \"gone\"}]}]}",
+       "line 4:", "/drives/0/members/0/state"},
+      {"{\"drives\": [{\"drive\": 12, \"kind\": \"disk\"}]}", "line 1:", "at most 9"},
+      {"{\"drives\": [{\"drive\": 0, \"kind\": \"disk\"}],\n \"events\": [\n"
+       "  {\"at\": 5, \"type\": \"disk_pulled\", \"drive\": 0, \"port\": 1}]}",
+       "line 3:", "not an enclosure"},
+      {"{\"drives\": [{\"drive\": 1, \"kind\": \"disk\", \"array_mode\": \"jbod\"}]}",
+       "line 1:", "belongs to an enclosure"},
+      {"{\"faults\": [\n{\"type\": \"latency\", \"drive\": 0}]}", "line 2:", "latency_us"},
+      {"{\"events\": [{\"at\": -1, \"type\": \"controller_stop\", \"drive\": 1}]}",
+       "line 1:", "/events/0/at"},
+  };
+  for (const Case& c : cases) {
+    const ScenarioResult r = LoadScenario(c.text);
+    ASSERT_FALSE(r.ok()) << c.text;
+    EXPECT_EQ(r.error.rfind(c.starts_with, 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.mentions), std::string::npos) << r.error;
+  }
+  const ScenarioResult missing = LoadScenarioFile("/nonexistent/scenario.json");
+  EXPECT_NE(missing.error.find("cannot open"), std::string::npos);
+}
+
+TEST(ScenarioTest, PulledDiskDisappearsAtItsTime) {
+  const ScenarioResult loaded = LoadScenarioFile(ExamplePath("disk-pulled.json"));
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  Rig rig(loaded.scenario);
+  rig.clock.Advance(19s);
+  ASSERT_EQ(rig.Query(1, 0x17), ControllerResult::kDone);
+  EXPECT_EQ(rig.reply[160], 0);
+  rig.clock.Advance(1s);
+  ASSERT_EQ(rig.Query(1, 0x17), ControllerResult::kDone);
+  EXPECT_EQ(rig.reply[160], 0xFF);
+  EXPECT_EQ(rig.reply[84], 0);
+}
+
+TEST(ScenarioTest, RebuildProgressesAndCompletes) {
+  const ScenarioResult loaded = LoadScenarioFile(ExamplePath("rebuild-running.json"));
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  Rig rig(loaded.scenario);
+  auto progress = [&] {
+    EXPECT_EQ(rig.Query(1, 0x15), ControllerResult::kDone);
+    if (rig.reply[84] != 2) return -1;
+    return static_cast<int>(BigEndian(rig.reply, 119, 5) * 100 / BigEndian(rig.reply, 94, 6));
+  };
+  EXPECT_EQ(progress(), 20);
+  rig.clock.Advance(40s);
+  EXPECT_EQ(progress(), 40);
+  rig.clock.Advance(120s);
+  EXPECT_EQ(progress(), -1) << "done after 160 s";
+  ASSERT_EQ(rig.Query(1, 0x17), ControllerResult::kDone);
+  EXPECT_EQ(rig.reply[160], 0) << "HDD2 is an ordinary member again";
+}
+
+TEST(ScenarioTest, EventsChangeTheEnclosureOverTime) {
+  const Scenario s = Load(R"({
+    "drives": [{"drive": 1, "kind": "enclosure", "members": [{"port": 0}, {"port": 1}]}],
+    "events": [
+      {"at": 10, "type": "disk_failed", "drive": 1, "port": 1},
+      {"at": 20, "type": "disk_inserted", "drive": 1, "port": 1, "serial": "NEW1"},
+      {"at": 25, "type": "rebuild_start", "drive": 1, "port": 1, "rate": 10},
+      {"at": 30, "type": "enclosure_detached", "drive": 1},
+      {"at": 40, "type": "enclosure_attached", "drive": 1},
+      {"at": 50, "type": "controller_stop", "drive": 1},
+      {"at": 60, "type": "controller_start", "drive": 1}
+    ]})");
+  Rig rig(s);
+  auto port1 = [&] { return rig.io.Enclosure(1)->ports[1]; };
+  rig.clock.Advance(10s);
+  EXPECT_EQ(port1().state, port_state::kFailed);
+  rig.clock.Advance(10s);
+  EXPECT_EQ(port1().state, port_state::kInserted);
+  EXPECT_EQ(port1().serial, "NEW1");
+  rig.clock.Advance(5s);
+  EXPECT_EQ(port1().state, port_state::kRebuilding);
+  rig.clock.Advance(5s);
+  EXPECT_EQ(rig.Query(1, 0x17), ControllerResult::kOpenFailed);
+  // The rebuild ran on while detached and finished at 35 s.
+  rig.clock.Advance(10s);
+  EXPECT_EQ(port1().state, port_state::kPresent);
+  ASSERT_EQ(rig.Query(1, 0x17), ControllerResult::kDone);
+  rig.clock.Advance(10s);
+  EXPECT_EQ(rig.Query(1, 0x17), ControllerResult::kNoReply);
+  EXPECT_GE(rig.io.Log(1)->frames_ignored, 1u);
+  rig.clock.Advance(10s);
+  EXPECT_EQ(rig.Query(1, 0x17), ControllerResult::kDone);
+}
+
+TEST(ScenarioTest, SilentControllerExampleStopsAnswering) {
+  const ScenarioResult loaded = LoadScenarioFile(ExamplePath("controller-silent.json"));
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  Rig rig(loaded.scenario);
+  EXPECT_EQ(rig.Query(1, 0x10), ControllerResult::kDone);
+  rig.clock.Advance(30s);
+  EXPECT_EQ(rig.Query(1, 0x10), ControllerResult::kNoReply);
+  EXPECT_EQ(rig.Query(1, 0x17), ControllerResult::kNoReply);
+}
+
+TEST(ScenarioTest, HybridExampleWarmsUpWhenItsFanStops) {
+  const ScenarioResult loaded = LoadScenarioFile(ExamplePath("hybrid-schedule.json"));
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  Rig rig(loaded.scenario);
+  ASSERT_EQ(rig.Query(1, 0x11), ControllerResult::kDone);
+  EXPECT_EQ(rig.reply[124] | rig.reply[125], 0);
+  EXPECT_EQ(rig.reply[131], 7);
+  EXPECT_EQ(BigEndian(rig.reply, 128, 2), 2650u);
+  rig.clock.Advance(120s);
+  ASSERT_EQ(rig.Query(1, 0x11), ControllerResult::kDone);
+  EXPECT_EQ(BigEndian(rig.reply, 128, 2), 0u);
+  EXPECT_EQ(rig.reply[127], 58);
+}
+
+TEST(ScenarioTest, ReadFaultsHonourTheirLbaCountAndWindow) {
+  const Scenario s = Load(R"({
+    "drives": [{"drive": 0, "kind": "disk"}],
+    "faults": [
+      {"type": "read_error", "drive": 0, "lba": 17, "times": 2},
+      {"type": "read_error", "drive": 0, "lba": 40, "from": 5, "until": 6}
+    ]})");
+  Rig rig(s);
+  DriveHandle h = OpenDriveHandle(rig.io, 0);
+  std::array<uint8_t, 512> sector{};
+  EXPECT_FALSE(ReadSectors(h, 17, sector, 1));
+  EXPECT_TRUE(ReadSectors(h, 18, sector, 1));
+  EXPECT_FALSE(ReadSectors(h, 17, sector, 1));
+  EXPECT_TRUE(ReadSectors(h, 17, sector, 1));
+  EXPECT_TRUE(ReadSectors(h, 40, sector, 1));
+  rig.clock.Advance(5s);
+  EXPECT_FALSE(ReadSectors(h, 40, sector, 1));
+  rig.clock.Advance(1s);
+  EXPECT_TRUE(ReadSectors(h, 40, sector, 1));
+  EXPECT_EQ(rig.io.Stats(0).failed_reads, 3u);
+}
+
+TEST(ScenarioTest, ReplyFaults) {
+  const Scenario s = Load(R"({
+    "drives": [{"drive": 1, "kind": "enclosure", "members": [{"port": 0}]}],
+    "faults": [
+      {"type": "withhold_reply", "drive": 1, "command": "0x17", "times": 1},
+      {"type": "wrong_status", "drive": 1, "command": "0x15", "status": "0x37"},
+      {"type": "corrupt_signature", "drive": 1, "command": "0x10", "times": 1}
+    ]})");
+  Rig rig(s);
+  EXPECT_EQ(rig.Query(1, 0x17), ControllerResult::kNoReply);
+  EXPECT_FALSE(rig.io.Log(1)->commands.back().replied) << "executed all the same";
+  EXPECT_EQ(rig.Query(1, 0x17), ControllerResult::kDone);
+  EXPECT_EQ(rig.Query(1, 0x15), ControllerResult::kBadStatus);
+  EXPECT_EQ(rig.Query(1, 0x10), ControllerResult::kNoReply);
+  EXPECT_EQ(rig.Query(1, 0x10), ControllerResult::kDone);
+}
+
+TEST(ScenarioTest, LatencyIsSpentOnTheClock) {
+  const Scenario s = Load(R"({
+    "drives": [{"drive": 0, "kind": "disk", "read_latency_us": 250}],
+    "faults": [{"type": "latency", "drive": 0, "lba": 9, "latency_us": 1000000, "times": 1}]})");
+  Rig rig(s);
+  DriveHandle h = OpenDriveHandle(rig.io, 0);
+  std::array<uint8_t, 512> sector{};
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(ReadSectors(h, 3, sector, 1));
+  EXPECT_EQ(rig.clock.Slept(), 1000us);
+  ASSERT_TRUE(ReadSectors(h, 9, sector, 1));
+  EXPECT_EQ(rig.clock.Slept(), 1000us + 1s + 250us);
+}
+
+}  // namespace
+}  // namespace ririzuv::virtual_enclosure
