@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/desktop_program.h"
 #include "app/shell.h"
+#include "platform/instance_guard.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -28,11 +30,24 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // One copy at a time: a second one leaves quietly and the first is not disturbed.
+  std::optional<ririzuv::InstanceGuard> instance = ririzuv::InstanceGuard::Acquire("KV_GUI");
+  if (!instance) return 0;
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("ririzuv");
   QApplication::setDesktopFileName("ririzuv");
 
   ririzuv::Shell shell(std::move(*options));
+  std::string scenario_error;
+  auto program = ririzuv::DesktopProgram::Create(shell, scenario_error);
+  if (!program) {
+    std::fprintf(stderr, "ririzuv: %s\n", scenario_error.c_str());
+    return 2;
+  }
+  program->FormCreate();
   shell.Show();
-  return app.exec();
+  const int code = app.exec();
+  program->Shutdown();
+  return code;
 }

@@ -209,7 +209,7 @@ void MainWindow::WireClicks() {
   for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
     const QString name = button->objectName();
     if (name.isEmpty()) continue;
-    connect(button, &QAbstractButton::clicked, this, [this, name] { emit controlClicked(name); });
+    connect(button, &QAbstractButton::clicked, this, [this, name] { Q_EMIT controlClicked(name); });
   }
   if (auto* countdown = findChild<QLabel*>("Label21")) countdown->installEventFilter(this);
   connect(status_bar_, &PanelStatusBar::doubleClicked, this, &MainWindow::statusBarDoubleClicked);
@@ -217,7 +217,7 @@ void MainWindow::WireClicks() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonDblClick) {
-    emit controlDoubleClicked(watched->objectName());
+    Q_EMIT controlDoubleClicked(watched->objectName());
     return true;
   }
   return QMainWindow::eventFilter(watched, event);
@@ -259,7 +259,7 @@ bool MainWindow::ClickPageButton(int button) {
     default:
       break;
   }
-  emit pageEntered(page);
+  Q_EMIT pageEntered(page);
   return true;
 }
 
@@ -282,21 +282,21 @@ void MainWindow::SetSelectorPair(const char* first, const char* second, int sele
 void MainWindow::SelectStatusDevice(int device) {
   status_device_ = device;
   SetSelectorPair("Image0_D1", "Image0_D2", device);
-  emit statusDeviceSelected(device);
+  Q_EMIT statusDeviceSelected(device);
 }
 
 bool MainWindow::SelectUpgradeDevice(int device) {
   if (guard_.upgrade_locked()) return false;
   upgrade_device_ = device;
   SetSelectorPair("Image2_D1", "Image2_D2", device);
-  emit upgradeDeviceSelected(device);
+  Q_EMIT upgradeDeviceSelected(device);
   return true;
 }
 
 void MainWindow::SelectSmartDisk(int disk) {
   smart_disk_ = disk;
   SetSelectorPair("Image5_HDD1", "Image5_HDD2", disk);
-  emit smartDiskSelected(disk);
+  Q_EMIT smartDiskSelected(disk);
 }
 
 void MainWindow::SelectEmailSubPage(int sub_page) {

@@ -81,7 +81,7 @@ class MainWindow : public QMainWindow {
     return recorded_;
   }
 
- signals:
+ Q_SIGNALS:
   void pageEntered(int page);  // a page button switched to `page`
   void statusDeviceSelected(int device);
   void upgradeDeviceSelected(int device);

@@ -38,7 +38,7 @@ void PanelStatusBar::SetPanelWidth(int panel_index, int width) {
 
 // The panels are plain labels, so a double click on any of them arrives here too.
 void PanelStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) emit doubleClicked();
+  if (event->button() == Qt::LeftButton) Q_EMIT doubleClicked();
   QStatusBar::mouseDoubleClickEvent(event);
 }
 

@@ -23,7 +23,7 @@ class PanelStatusBar : public QStatusBar {
   void SetPanelWidth(int panel, int width);
   [[nodiscard]] QLabel* panel(int index) const;
 
- signals:
+ Q_SIGNALS:
   void doubleClicked();
 
  protected:

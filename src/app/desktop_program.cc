@@ -1,0 +1,147 @@
+#include "app/desktop_program.h"
+
+#include <QMetaObject>
+#include <cerrno>
+#include <cstdio>
+
+#include "app/product_kind.h"
+#include "cli/virtual_backend.h"
+#include "device/system_information.h"
+#include "mail/startup_settings.h"
+#include "platform/drive_open_text.h"
+#include "platform/host_info.h"
+#include "platform/linux/linux_drive_io.h"
+#include "platform/settings_store.h"
+
+namespace ririzuv {
+namespace {
+
+// A virtual set-up has no host volumes on its drives.
+class NoVolumes final : public VolumeTable {
+ public:
+  std::vector<Volume> List() const override { return {}; }
+};
+
+}  // namespace
+
+DesktopProgram::DesktopProgram(Shell& shell) : shell_(shell), dispatcher_(this) {}
+
+DesktopProgram::~DesktopProgram() { Shutdown(); }
+
+std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string& error) {
+  std::unique_ptr<DesktopProgram> p(new DesktopProgram(shell));
+  const AppOptions& o = shell.options();
+  if (o.use_virtual) {
+    p->backend_ = MakeVirtualBackend(o.virtual_scenario, p->clock_, error);
+    if (!p->backend_) return nullptr;
+    p->volumes_ = std::make_unique<NoVolumes>();
+  } else {
+    p->backend_ = std::make_unique<LinuxDriveIo>();
+    p->volumes_ = MakeLinuxVolumeTable();
+  }
+  p->channel_ = std::make_unique<ControllerChannel>(*p->backend_, p->clock_, shell.ui());
+  p->flash_ = std::make_unique<SpiFlash>(*p->channel_, p->progress_);
+  p->monitor_ = std::make_unique<Monitor>(*p->channel_, *p->flash_, *p->volumes_,
+                                          shell.form_view(),
+                                          ProductTitle(shell.window().product_kind()));
+  p->threads_ = std::make_unique<MonitorThreads>(*p->monitor_, p->dispatcher_, p->clock_);
+  return p;
+}
+
+void DesktopProgram::WireWindow() {
+  MainWindow& w = shell_.window();
+  Monitor& m = *monitor_;
+  w.SetTimerCallback(1, [&m] { m.Timer1Timer(); });
+  w.SetTimerCallback(2, [&m] { m.Timer2Timer(); });
+  w.SetTimerCallback(3, [&m] { m.Timer3Timer(); });
+  w.SetTimerCallback(4, [&m] { m.Timer4Timer(); });
+  w.SetTimerCallback(5, [&m] { m.Timer5Timer(); });
+  w.SetPageGuard({[&m] { return m.flags.UpgradeLock.load() != kNoUpgradeSlot; },
+                  [&m] { return m.flags.FirstPass.load() != 0; }});
+  w.SetCloseGuard([this] { return MayClose(); });
+  m.hooks.show_current_page = [&w] { w.ShowPage(w.form_view().CurrentPage()); };
+
+  connect(&w, &MainWindow::pageEntered, this, [&m](int page) {
+    if (page == 0) m.SelectDisplayedDevice(m.displayed_index());
+  });
+  connect(&w, &MainWindow::statusDeviceSelected, this,
+          [&m](int device) { m.SelectDisplayedDevice(device); });
+  connect(&w, &MainWindow::controlClicked, this, [&m](const QString& name) {
+    if (name == "CheckBox1") m.CheckBox1Click();
+    if (name == "CheckBox3") m.CheckBox3Click();
+  });
+}
+
+void DesktopProgram::FormCreate() {
+  WireWindow();
+  FormView& view = shell_.form_view();
+
+  // Device-interface notifications: from the watcher's thread to the GUI thread.
+  watcher_ = MakeUdevDeviceWatcher();
+  const WatchStart started = watcher_->Start([this](const DeviceEvent&) {
+    QMetaObject::invokeMethod(this, [this] { monitor_->OnDeviceChange(); }, Qt::QueuedConnection);
+  });
+  if (!started.started && !shell_.options().use_virtual) {
+    std::fprintf(stderr, "ririzuv: %s\n", started.reason.c_str());
+  }
+
+  // The page buttons and the firmware buttons wait for the first detection.
+  for (const char* image : {"Image_Sts", "Image_Setup", "Image_FWUpg", "Image_Email", "Image_SMART",
+                            "Image_About", "Image2_Load", "Image2_Upgrade"}) {
+    view.SetEnabled(image, false);
+  }
+  monitor_->Start();
+  ReportUnopenableDrives();
+  threads_->Start();
+  view.SetTimerEnabled(5, true);
+
+  HostInfoSources sources;
+  sources.host_name = SystemHostName;
+  sources.interfaces = SystemInterfaceAddresses;
+  shell_.SetSystemInformation(JoinSystemInformation(BuildSystemInformation(ReadHostInfo(sources))));
+
+  SettingsStore settings;
+  const StartupSettings startup = RepairNotificationSettings(settings);
+  if (startup.reload_requested) monitor_->flags.MailRequest |= 0x01;
+  if (!startup.error.empty()) std::fprintf(stderr, "ririzuv: settings: %s\n", startup.error.c_str());
+
+  shell_.window().ShowPage(0);
+  shell_.window().SelectStatusDevice(0);
+}
+
+void DesktopProgram::ReportUnopenableDrives() {
+  if (shell_.options().use_virtual) return;
+  for (unsigned k = 0; k < kMaxProbedDrives; ++k) {
+    const DriveOpenResult r = backend_->Open(k, DriveAccess::kRead);
+    if (r.ok()) {
+      backend_->Close(r.handle);
+    } else if (r.error == EACCES || r.error == EPERM) {
+      const std::string text = DriveOpenFailureText(r, DriveAccess::kRead);
+      std::fprintf(stderr, "ririzuv: %s\n", text.c_str());
+      shell_.ui().SetStatusPanel(4, text);
+    }
+  }
+}
+
+bool DesktopProgram::MayClose() {
+  if (monitor_->flags.MaintenanceBusy.load()) {
+    shell_.ui().ShowMessage("Firmware is upgrading, please wait a moment.", "Message",
+                            MessageIcon::kNone);
+    return false;
+  }
+  Shutdown();
+  return true;
+}
+
+void DesktopProgram::Shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  monitor_->flags.ShuttingDown = 1;
+  monitor_->flags.WorkRequest = 0;
+  for (int t = 1; t <= 4; ++t) shell_.form_view().SetTimerEnabled(t, false);
+  dispatcher_.Shutdown();
+  threads_->Stop();
+  if (watcher_) watcher_->Stop();
+}
+
+}  // namespace ririzuv

@@ -1,0 +1,57 @@
+// The desktop program's start-up and life: the drive backend, the controller channel, the
+// monitor and its worker threads wired to the main window, hot-plug, the system information,
+// the settings repair, and an orderly close (threads joined before the window goes).
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "app/qt_dispatcher.h"
+#include "app/shell.h"
+#include "device/controller_channel.h"
+#include "firmware/spi_flash.h"
+#include "monitor/monitor.h"
+#include "monitor/monitor_threads.h"
+#include "platform/clock.h"
+#include "platform/device_watcher.h"
+#include "platform/volume_table.h"
+
+namespace ririzuv {
+
+class DesktopProgram : public QObject {
+  Q_OBJECT
+
+ public:
+  // Nothing when the scenario cannot be loaded; `error` says why.
+  static std::unique_ptr<DesktopProgram> Create(Shell& shell, std::string& error);
+  ~DesktopProgram() override;
+
+  // The start-up sequence of the main window; the first detection begins at once.
+  void FormCreate();
+  // Sets ShuttingDown, stops the timers and joins the worker threads. Idempotent.
+  void Shutdown();
+
+  Monitor& monitor() { return *monitor_; }
+
+ private:
+  explicit DesktopProgram(Shell& shell);
+  void WireWindow();
+  bool MayClose();
+  void ReportUnopenableDrives();
+
+  Shell& shell_;
+  SystemClock clock_;
+  std::unique_ptr<DriveIo> backend_;
+  std::unique_ptr<VolumeTable> volumes_;
+  std::unique_ptr<ControllerChannel> channel_;
+  std::atomic<uint32_t> progress_{0};
+  std::unique_ptr<SpiFlash> flash_;
+  std::unique_ptr<Monitor> monitor_;
+  QtDispatcher dispatcher_;
+  std::unique_ptr<MonitorThreads> threads_;
+  std::unique_ptr<DeviceWatcher> watcher_;
+  bool shut_down_ = false;
+};
+
+}  // namespace ririzuv

@@ -1,0 +1,91 @@
+#include "cli/cli_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace ririzuv::cli {
+
+const char kUsage[] =
+    "usage: ririzuvctl [--virtual[=SCENARIO.json]] [--trace] [--json] [--drive N] COMMAND\n"
+    "\n"
+    "commands:\n"
+    "  detect                       list the enclosures found among drives 0..9\n"
+    "  status                       array mode, member disks and rebuild progress\n"
+    "  query SUB                    send controller query SUB (e.g. 0x10) and dump the reply\n"
+    "  flash read ADDR LEN -o FILE  read LEN bytes of the controller's flash into FILE\n"
+    "  monitor [--for SECONDS]      watch the enclosures until Ctrl-C (or SECONDS)\n"
+    "  sysinfo                      print the system information text\n"
+    "\n"
+    "options:\n"
+    "  --virtual[=FILE]  use the built-in virtual enclosure (or a scenario file)\n"
+    "  --trace           write every transport command to standard error\n"
+    "  --json            machine-readable output\n"
+    "  --drive N         physical drive of the enclosure (default: the first found)\n";
+
+std::optional<unsigned long> ParseNumber(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text.c_str(), &end, 0);
+  if (errno != 0 || end == text.c_str() || *end != '\0' || text[0] == '-') return std::nullopt;
+  return value;
+}
+
+ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
+  CliOptions o;
+  auto fail = [](std::string message) { return ParseResult{std::nullopt, std::move(message)}; };
+  for (size_t i = 0; i < argv.size(); ++i) {
+    const std::string& a = argv[i];
+    auto value_of = [&](const std::string& name) -> std::optional<std::string> {
+      if (a.rfind(name + "=", 0) == 0) return a.substr(name.size() + 1);
+      if (i + 1 < argv.size()) return argv[++i];
+      return std::nullopt;
+    };
+    if (a == "--virtual") {
+      o.use_virtual = true;
+    } else if (a.rfind("--virtual=", 0) == 0) {
+      o.use_virtual = true;
+      o.scenario_file = a.substr(10);
+      if (o.scenario_file.empty()) return fail("--virtual= needs a scenario file name");
+    } else if (a == "--trace") {
+      o.trace = true;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--drive" || a.rfind("--drive=", 0) == 0) {
+      auto v = value_of("--drive");
+      if (!v) return fail("--drive needs a drive number");
+      auto n = ParseNumber(*v);
+      if (!n || *n > 15) return fail("--drive takes a drive number from 0 to 15, not '" + *v + "'");
+      o.drive = static_cast<int>(*n);
+    } else if (a == "--for" || a.rfind("--for=", 0) == 0) {
+      auto v = value_of("--for");
+      char* end = nullptr;
+      const double seconds = v ? std::strtod(v->c_str(), &end) : -1;
+      if (!v || v->empty() || *end != '\0' || seconds < 0)
+        return fail("--for takes a number of seconds");
+      o.for_seconds = seconds;
+    } else if (a == "-o" || a.rfind("--output=", 0) == 0 || a == "--output") {
+      auto v = a == "-o" ? (i + 1 < argv.size() ? std::optional(argv[++i]) : std::nullopt)
+                         : value_of("--output");
+      if (!v || v->empty()) return fail("-o needs a file name");
+      o.output_file = *v;
+    } else if (a == "-h" || a == "--help") {
+      o.command = "help";
+    } else if (a.size() > 1 && a[0] == '-' && !(a.size() > 2 && a[1] == '0')) {
+      return fail("unknown option '" + a + "'");
+    } else if (o.command.empty()) {
+      o.command = a;
+    } else {
+      o.args.push_back(a);
+    }
+  }
+  if (o.command.empty()) return fail("no command given");
+  static const char* kCommands[] = {"query", "detect", "status", "flash", "monitor", "sysinfo",
+                                    "help"};
+  bool known = false;
+  for (const char* c : kCommands) known = known || o.command == c;
+  if (!known) return fail("unknown command '" + o.command + "'");
+  return {o, ""};
+}
+
+}  // namespace ririzuv::cli

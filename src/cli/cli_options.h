@@ -1,0 +1,34 @@
+// The command line of ririzuvctl: global options, then a command and its arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ririzuv::cli {
+
+struct CliOptions {
+  bool use_virtual = false;
+  std::string scenario_file;  // empty: the built-in virtual set-up
+  bool trace = false;
+  bool json = false;
+  std::optional<int> drive;
+  std::string command;             // query, detect, status, flash, monitor, sysinfo, help
+  std::vector<std::string> args;   // the command's own arguments
+  std::string output_file;         // -o FILE
+  std::optional<double> for_seconds;  // monitor --for SECONDS
+};
+
+struct ParseResult {
+  std::optional<CliOptions> options;
+  std::string error;  // set when options is empty
+};
+
+ParseResult ParseCliOptions(const std::vector<std::string>& argv);
+
+// Numbers as users type them: decimal, or hexadecimal with 0x.
+std::optional<unsigned long> ParseNumber(const std::string& text);
+
+extern const char kUsage[];
+
+}  // namespace ririzuv::cli

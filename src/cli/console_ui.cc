@@ -1,0 +1,25 @@
+#include "cli/console_ui.h"
+
+#include <ostream>
+
+namespace ririzuv::cli {
+
+void ConsoleUi::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
+  std::lock_guard lock(mutex_);
+  std::string label(caption);
+  if (label.empty()) label = icon == MessageIcon::kError ? "Error" : "Message";
+  err_ << label << ": " << text << "\n";
+}
+
+void ConsoleUi::SetStatusPanel(int panel, std::string_view text) {
+  std::lock_guard lock(mutex_);
+  panels_[panel] = std::string(text);
+}
+
+std::string ConsoleUi::panel(int index) const {
+  std::lock_guard lock(mutex_);
+  auto it = panels_.find(index);
+  return it == panels_.end() ? std::string() : it->second;
+}
+
+}  // namespace ririzuv::cli

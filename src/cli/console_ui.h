@@ -1,0 +1,34 @@
+// The CLI's UiPort: message boxes become lines on standard error ("Caption: text"); status-bar
+// panels are kept so a command can show its last message; pending events are an optional tick
+// used for progress lines.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/ui_port.h"
+
+namespace ririzuv::cli {
+
+class ConsoleUi final : public UiPort {
+ public:
+  explicit ConsoleUi(std::ostream& err) : err_(err) {}
+  void ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) override;
+  void SetStatusPanel(int panel, std::string_view text) override;
+  void ProcessPendingEvents() override {
+    if (tick_) tick_();
+  }
+  void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
+  std::string panel(int index) const;
+
+ private:
+  std::ostream& err_;
+  mutable std::mutex mutex_;
+  std::map<int, std::string> panels_;
+  std::function<void()> tick_;
+};
+
+}  // namespace ririzuv::cli

@@ -1,0 +1,95 @@
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/enclosure_report.h"
+#include "platform/drive_open_text.h"
+
+namespace ririzuv::cli {
+
+std::vector<std::string> UnopenableDrives(CliSession& s) {
+  std::vector<std::string> reasons;
+  for (unsigned k = 0; k < kMaxProbedDrives; ++k) {
+    const DriveOpenResult r = s.io().Open(k, DriveAccess::kRead);
+    if (r.ok()) {
+      s.io().Close(r.handle);
+    } else if (r.error != ENOENT && r.error != ENXIO && r.error != ENODEV) {
+      reasons.push_back(DriveOpenFailureText(r, DriveAccess::kRead));
+    }
+  }
+  return reasons;
+}
+
+namespace {
+
+// "No enclosure" is a state, not an error: say so, and why drives could not be looked at.
+int ReportNone(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err,
+               const char* json_key) {
+  const auto reasons = UnopenableDrives(s);
+  if (o.json) {
+    nlohmann::json j;
+    j[json_key] = nlohmann::json::array();
+    j["unopenable"] = reasons;
+    out << j.dump() << "\n";
+  } else {
+    out << "No enclosure found.\n";
+  }
+  for (const auto& r : reasons) err << "ririzuvctl: " << r << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+std::optional<int> ResolveDrive(CliSession& s, const CliOptions& o, std::ostream& err) {
+  if (o.drive) return *o.drive;
+  const DetectionTables& t = s.Detect();
+  if (t.count == 0) {
+    err << "ririzuvctl: no enclosure found; name a drive with --drive N\n";
+    for (const auto& r : UnopenableDrives(s)) err << "ririzuvctl: " << r << "\n";
+    return std::nullopt;
+  }
+  return t.slots[0].drive();
+}
+
+int RunDetect(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err) {
+  const DetectionTables& t = s.Detect();
+  if (t.count == 0) return ReportNone(s, o, out, err, "enclosures");
+  const auto volumes = s.volumes().List();
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < t.count; ++i) {
+    const EnclosureSlot& slot = t.slots[i];
+    list.push_back(DetectEntry(i, slot, t.identification[slot.drive()],
+                               VolumesOnDrive(volumes, slot.drive())));
+  }
+  if (o.json) {
+    out << nlohmann::json{{"enclosures", list}}.dump() << "\n";
+  } else {
+    for (const auto& e : list) out << DetectText(e);
+  }
+  return kExitOk;
+}
+
+int RunStatus(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err) {
+  const DetectionTables& t = s.Detect();
+  if (t.count == 0) return ReportNone(s, o, out, err, "enclosures");
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < t.count; ++i) {
+    const EnclosureSlot& slot = t.slots[i];
+    if (o.drive && slot.drive() != *o.drive) continue;
+    list.push_back(StatusEntry(i, slot, s.records()[slot.drive()]));
+  }
+  if (o.drive && list.empty()) {
+    err << "ririzuvctl: drive " << *o.drive << " is not an enclosure\n";
+    return kExitFailure;
+  }
+  if (o.json) {
+    out << nlohmann::json{{"enclosures", list}}.dump() << "\n";
+  } else {
+    for (const auto& e : list) out << StatusText(e);
+  }
+  return kExitOk;
+}
+
+}  // namespace ririzuv::cli

@@ -1,0 +1,112 @@
+#include "cli/enclosure_report.h"
+
+#include <sstream>
+
+#include "cli/hex_dump.h"
+#include "monitor/firmware_revision.h"
+#include "monitor/status_texts.h"
+
+namespace ririzuv::cli {
+
+std::vector<std::string> VolumesOnDrive(const std::vector<Volume>& volumes, int drive) {
+  std::vector<std::string> names;
+  for (const Volume& v : volumes)
+    if (static_cast<int>(v.disk_number) == drive) names.push_back(v.name);
+  return names;
+}
+
+std::string DiskStateWord(DiskState state) {
+  switch (state) {
+    case DiskState::kAbsent: return "absent";
+    case DiskState::kPresent: return "present";
+    case DiskState::kFailed: return "failed";
+    case DiskState::kInserted: return "inserted";
+    case DiskState::kNone: break;
+  }
+  return "none";
+}
+
+nlohmann::json DetectEntry(int slot_index, const EnclosureSlot& slot,
+                           const IdentificationBlock& identification,
+                           const std::vector<std::string>& volumes) {
+  const IdentificationImage image(identification);
+  nlohmann::json j;
+  j["slot"] = slot_index;
+  j["drive"] = slot.drive();
+  j["bridge_kind"] = slot.bridge_kind;
+  j["flash_type"] = Hex2(slot.flash_type);
+  j["model"] = DiskText(std::span<const uint8_t>(identification).subspan(54, 40),
+                        DiskTextKind::kModelZerosAsSpaces);
+  j["firmware"] = FirmwareRevisionText(image);
+  j["ports_swapped"] = slot.ports_swapped;
+  j["hybrid"] = slot.hybrid;
+  j["volumes"] = volumes;
+  return j;
+}
+
+std::string DetectText(const nlohmann::json& e) {
+  std::ostringstream s;
+  s << "slot " << e["slot"].get<int>() << ": drive " << e["drive"].get<int>() << ", bridge kind "
+    << e["bridge_kind"].get<int>() << ", flash type " << e["flash_type"].get<std::string>()
+    << ", model \"" << e["model"].get<std::string>() << "\", firmware "
+    << e["firmware"].get<std::string>() << (e["ports_swapped"].get<bool>() ? ", ports swapped" : "")
+    << (e["hybrid"].get<bool>() ? ", hybrid" : "") << ", volumes [";
+  bool first = true;
+  for (const auto& v : e["volumes"]) {
+    s << (first ? "" : " ") << v.get<std::string>();
+    first = false;
+  }
+  s << "]\n";
+  return s.str();
+}
+
+nlohmann::json StatusEntry(int slot_index, const EnclosureSlot& slot,
+                           const EnclosureStatus& record) {
+  nlohmann::json j;
+  j["slot"] = slot_index;
+  j["drive"] = slot.drive();
+  j["mode"] = std::string(ModeName(record.mode_code()));
+  j["capacity"] = CapacityText(record.configured_capacity());
+  j["capacity_sectors"] = record.configured_capacity();
+  nlohmann::json disks = nlohmann::json::array();
+  for (Disk d : kDisks) {
+    nlohmann::json disk;
+    disk["name"] = d == Disk::kHdd1 ? "HDD1" : "HDD2";
+    disk["state"] = DiskStateWord(record.disk_state(d));
+    disk["port_code"] = record.port_code(d);
+    disk["model"] = DiskText(record.model(d), DiskTextKind::kModel);
+    disk["serial"] = DiskText(record.serial(d), DiskTextKind::kSerial);
+    disk["capacity"] = CapacityText(record.capacity(d));
+    disk["capacity_sectors"] = record.capacity(d);
+    disk["link_speed"] = std::string(LinkSpeedText(record.link_speed(d)));
+    disk["rebuilding"] = (record.activity_flags() & RebuildingFlag(d)) != 0;
+    disks.push_back(disk);
+  }
+  j["disks"] = disks;
+  const bool rebuilding = (record.activity_flags() & activity_flag::kRunningMask) != 0;
+  j["rebuild_progress"] = rebuilding ? nlohmann::json(record.progress()) : nlohmann::json(nullptr);
+  return j;
+}
+
+std::string StatusText(const nlohmann::json& e) {
+  std::ostringstream s;
+  s << "slot " << e["slot"].get<int>() << " (drive " << e["drive"].get<int>()
+    << "): " << e["mode"].get<std::string>() << ", " << e["capacity"].get<std::string>() << " ("
+    << e["capacity_sectors"].get<uint64_t>() << " sectors)\n";
+  for (const auto& d : e["disks"]) {
+    s << "  " << d["name"].get<std::string>() << ": " << d["state"].get<std::string>()
+      << " (port code " << Hex2(d["port_code"].get<unsigned>()) << ")";
+    if (d["state"] != "absent" || !d["model"].get<std::string>().empty()) {
+      s << ", " << d["model"].get<std::string>() << ", serial " << d["serial"].get<std::string>()
+        << ", " << d["capacity"].get<std::string>();
+    }
+    if (!d["link_speed"].get<std::string>().empty()) s << ", " << d["link_speed"].get<std::string>();
+    if (d["rebuilding"].get<bool>()) s << ", rebuilding";
+    s << "\n";
+  }
+  if (!e["rebuild_progress"].is_null())
+    s << "  rebuild: " << e["rebuild_progress"].get<int>() << "%\n";
+  return s.str();
+}
+
+}  // namespace ririzuv::cli

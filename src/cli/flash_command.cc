@@ -1,0 +1,74 @@
+#include <fstream>
+#include <ostream>
+#include <vector>
+
+#include "cli/commands.h"
+#include "firmware/spi_flash.h"
+#include "platform/terminal.h"
+
+namespace ririzuv::cli {
+namespace {
+
+// The flash's 16-bit unit number limits addresses to 8 MiB.
+constexpr unsigned long kFlashAddressSpace = 0x800000;
+
+}  // namespace
+
+int RunFlash(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.args.size() != 3 || o.args[0] != "read") {
+    err << "ririzuvctl: usage: flash read ADDR LEN -o FILE\n";
+    return kExitUsage;
+  }
+  const auto address = ParseNumber(o.args[1]);
+  const auto length = ParseNumber(o.args[2]);
+  if (!address || !length || *address >= kFlashAddressSpace ||
+      *length > kFlashAddressSpace - *address) {
+    err << "ririzuvctl: ADDR and LEN must lie within the flash's 8 MiB address space\n";
+    return kExitUsage;
+  }
+  if (*address % kFlashRwUnit != 0) {
+    err << "ririzuvctl: ADDR must be a multiple of 128 (the flash is read in 128-byte units)\n";
+    return kExitUsage;
+  }
+  if (o.output_file.empty()) {
+    err << "ririzuvctl: flash read needs -o FILE\n";
+    return kExitUsage;
+  }
+  const auto drive = ResolveDrive(s, o, err);
+  if (!drive) return kExitFailure;
+
+  const uint32_t units = static_cast<uint32_t>((*length + kFlashRwUnit - 1) / kFlashRwUnit);
+  const bool show_progress = StderrIsTerminal();
+  uint32_t shown = ~0u;
+  s.progress() = 0;
+  s.ui().set_tick([&] {
+    const uint32_t done = s.progress();
+    if (!show_progress || done == shown) return;
+    shown = done;
+    err << "\rreading flash: " << done << "/" << units << " units (" << done * 100 / units << "%)"
+        << std::flush;
+  });
+  std::vector<uint8_t> data(*length);
+  const FlashTarget target{.locked_drive = *drive};
+  const bool ok = s.flash().ReadSPI(target, static_cast<uint32_t>(*address),
+                                    static_cast<uint32_t>(*length), data);
+  s.ui().set_tick(nullptr);
+  if (show_progress && units > 0) err << "\n";
+  if (!ok) {
+    const std::string why = s.ui().panel(kMessagePanel);
+    err << "ririzuvctl: flash read failed" << (why.empty() ? "" : ": " + why) << "\n";
+    return kExitFailure;
+  }
+  std::ofstream file(o.output_file, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  file.close();
+  if (!file) {
+    err << "ririzuvctl: cannot write " << o.output_file << "\n";
+    return kExitFailure;
+  }
+  out << "read " << *length << " bytes from flash address " << FlashAddressText(*address)
+      << " into " << o.output_file << "\n";
+  return kExitOk;
+}
+
+}  // namespace ririzuv::cli

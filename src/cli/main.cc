@@ -1,0 +1,34 @@
+// ririzuvctl: the command-line companion of the desktop program, on the same core.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/cli_session.h"
+#include "cli/commands.h"
+
+using namespace ririzuv::cli;
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParseResult parsed = ParseCliOptions(args);
+  if (!parsed.options) {
+    std::cerr << "ririzuvctl: " << parsed.error << "\n\n" << kUsage;
+    return kExitUsage;
+  }
+  const CliOptions& o = *parsed.options;
+  if (o.command == "help") {
+    std::cout << kUsage;
+    return kExitOk;
+  }
+  auto session = CliSession::Create(o, std::cerr);
+  if (!session) return kExitUsage;
+  if (o.command == "query") return RunQuery(*session, o, std::cout, std::cerr);
+  if (o.command == "detect") return RunDetect(*session, o, std::cout, std::cerr);
+  if (o.command == "status") return RunStatus(*session, o, std::cout, std::cerr);
+  if (o.command == "flash") return RunFlash(*session, o, std::cout, std::cerr);
+  if (o.command == "monitor") return RunMonitor(*session, o, std::cout, std::cerr);
+  if (o.command == "sysinfo") return RunSysinfo(*session, o, std::cout, std::cerr);
+  std::cerr << "ririzuvctl: '" << o.command << "' is not available yet\n";
+  return kExitUsage;
+}

@@ -1,0 +1,150 @@
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <ostream>
+
+#include "cli/commands.h"
+#include "cli/enclosure_report.h"
+#include "device/system_information.h"
+#include "monitor/form_state_view.h"
+#include "monitor/headless_loop.h"
+#include "monitor/monitor.h"
+#include "monitor/monitor_threads.h"
+#include "monitor/status_texts.h"
+#include "platform/device_watcher.h"
+#include "platform/interrupt_signal.h"
+
+namespace ririzuv::cli {
+namespace {
+
+constexpr char kProductTitle[] = "RIRI ZUV v0.50.11-4c_Backup";
+
+// One line per enclosure, the part of its state a person watches for.
+std::string Summary(const EnclosureStatus& r) {
+  std::string s = std::string(ModeName(r.mode_code()));
+  for (Disk d : kDisks) {
+    s += d == Disk::kHdd1 ? ", HDD1 " : ", HDD2 ";
+    s += DiskStateWord(r.disk_state(d));
+    if (r.activity_flags() & RebuildingFlag(d)) s += " (rebuilding)";
+  }
+  if (r.activity_flags() & activity_flag::kRunningMask) {
+    s += ", rebuild " + std::to_string(r.progress()) + "%";
+  }
+  return s;
+}
+
+class ConsoleMonitor {
+ public:
+  ConsoleMonitor(CliSession& s, std::ostream& out) : s_(s), out_(out) {}
+
+  int Run(const CliOptions& o, std::ostream& err) {
+    FormStateView view;
+    Monitor monitor(s_.channel(), s_.flash(), s_.volumes(), view, kProductTitle);
+    HeadlessLoop loop(monitor, view, s_.clock());
+    monitor.hooks.detection_adopted = [&](const DetectionTables& t) {
+      Print("detected " + std::to_string(t.count) + (t.count == 1 ? " enclosure" : " enclosures"));
+      for (int i = 0; i < t.count; ++i) {
+        Print("  Device" + std::to_string(i + 1) + ": drive " + std::to_string(t.slots[i].drive()) +
+              ", " + monitor.captions()[i]);
+      }
+      if (t.count == 0) Print("No Drive found!");
+      last_.clear();
+    };
+    monitor.hooks.log_pass = [&](uint8_t changed) {
+      for (int i = 0; i < kMaxShownDevices; ++i) {
+        if (!(changed & (1 << i))) continue;
+        const int drive = monitor.current().slots[i].drive();
+        const std::string line = Summary(monitor.records()[drive]);
+        if (last_[i] == line) continue;
+        last_[i] = line;
+        Print("Device" + std::to_string(i + 1) + " (drive " + std::to_string(drive) + "): " + line);
+      }
+      for (int i = 0; i < kMaxShownDevices; ++i) {
+        if (i < monitor.current().count && !view.IsChecked(Monitor::DeviceCheckBox(i)) &&
+            !dropped_[i]) {
+          dropped_[i] = true;
+          Print("Device" + std::to_string(i + 1) + " stopped answering; no longer polled");
+        }
+      }
+    };
+
+    // USB arrivals and removals reach the loop thread through a small queue.
+    std::mutex events_mutex;
+    std::deque<DeviceEvent> events;
+    auto watcher = MakeUdevDeviceWatcher();
+    const WatchStart started = watcher->Start([&](const DeviceEvent& e) {
+      std::lock_guard lock(events_mutex);
+      events.push_back(e);
+    });
+    if (!started.started && !o.use_virtual) {
+      err << "ririzuvctl: device changes are not watched: " << started.reason << "\n";
+    }
+    WatchInterruptSignals();
+    loop.set_idle([&] {
+      if (InterruptRequested()) loop.Quit();
+      std::deque<DeviceEvent> pending;
+      {
+        std::lock_guard lock(events_mutex);
+        pending.swap(events);
+      }
+      for (const DeviceEvent& e : pending) {
+        Print(std::string("device change: USB device ") +
+              (e.change == DeviceChange::kArrived ? "arrived" : "removed"));
+        monitor.OnDeviceChange();
+      }
+    });
+
+    Print("detecting enclosures...");
+    monitor.Start();
+    MonitorThreads threads(monitor, loop, s_.clock());
+    threads.Start();
+    loop.Run(o.for_seconds.value_or(0));
+    threads.Stop();
+    watcher->Stop();
+    Print("stopped");
+    return kExitOk;
+  }
+
+ private:
+  void Print(const std::string& line) {
+    const double t = std::chrono::duration<double>(s_.clock().SinceStart()).count();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%6.1fs] ", t);
+    out_ << stamp << line << std::endl;
+  }
+
+  CliSession& s_;
+  std::ostream& out_;
+  std::map<int, std::string> last_;
+  std::map<int, bool> dropped_;
+};
+
+}  // namespace
+
+int RunMonitor(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err) {
+  ConsoleMonitor console(s, out);
+  return console.Run(o, err);
+}
+
+int RunSysinfo(CliSession&, const CliOptions& o, std::ostream& out, std::ostream&) {
+  HostInfoSources sources;
+  sources.host_name = SystemHostName;
+  sources.interfaces = SystemInterfaceAddresses;
+  const HostInfo host = ReadHostInfo(sources);
+  if (o.json) {
+    out << nlohmann::json{{"board_vendor", host.board_vendor},
+                          {"board_name", host.board_name},
+                          {"system_name", host.host_name},
+                          {"ip_addresses", host.ip_addresses}}
+               .dump()
+        << "\n";
+  } else {
+    out << JoinSystemInformation(BuildSystemInformation(host)).substr(1) << "\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace ririzuv::cli
