@@ -14,8 +14,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The desktop program on the built-in virtual enclosure (a virtual display when there is none).
 run: build
-	@$(BUILD_DIR)/src/cli/ririzuvctl --virtual status
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(BUILD_DIR)/src/app/ririzuv --virtual; \
+	else echo "no display: running the console monitor instead (Ctrl-C ends it)"; \
+	  $(BUILD_DIR)/src/cli/ririzuvctl --virtual monitor; fi
 
 check: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 120
@@ -31,7 +34,8 @@ check-sanitizers: deps
 fuzz-smoke: deps
 	@cmake --preset fuzz >/dev/null && cmake --build build/fuzz -j $(JOBS)
 	@for f in build/fuzz/fuzz/fuzz_*; do [ -x "$$f" ] || continue; \
-	  echo "fuzz: $$f"; "$$f" -max_total_time=20 -print_final_stats=0 fuzz/corpus/$$(basename $$f) \
+	  echo "fuzz: $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f); \
+	  "$$f" -max_total_time=20 build/fuzz/corpus/$$(basename $$f) fuzz/corpus/$$(basename $$f) \
 	    >/tmp/$$(basename $$f).log 2>&1 || { tail -40 /tmp/$$(basename $$f).log; exit 1; }; done
 
 bench: build
