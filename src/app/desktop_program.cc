@@ -24,12 +24,14 @@ class NoVolumes final : public VolumeTable {
 
 }  // namespace
 
-DesktopProgram::DesktopProgram(Shell& shell) : shell_(shell), dispatcher_(this) {}
+DesktopProgram::DesktopProgram(Shell& shell, Clock* clock)
+    : shell_(shell), clock_(clock ? *clock : system_clock_), dispatcher_(this) {}
 
 DesktopProgram::~DesktopProgram() { Shutdown(); }
 
-std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string& error) {
-  std::unique_ptr<DesktopProgram> p(new DesktopProgram(shell));
+std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string& error,
+                                                       Clock* clock) {
+  std::unique_ptr<DesktopProgram> p(new DesktopProgram(shell, clock));
   const AppOptions& o = shell.options();
   if (o.use_virtual) {
     p->backend_ = MakeVirtualBackend(o.virtual_scenario, p->clock_, error);

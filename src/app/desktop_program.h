@@ -24,7 +24,9 @@ class DesktopProgram : public QObject {
 
  public:
   // Nothing when the scenario cannot be loaded; `error` says why.
-  static std::unique_ptr<DesktopProgram> Create(Shell& shell, std::string& error);
+  // `clock` replaces the system clock (tests); it must outlive the program.
+  static std::unique_ptr<DesktopProgram> Create(Shell& shell, std::string& error,
+                                                Clock* clock = nullptr);
   ~DesktopProgram() override;
 
   // The start-up sequence of the main window; the first detection begins at once.
@@ -35,13 +37,14 @@ class DesktopProgram : public QObject {
   Monitor& monitor() { return *monitor_; }
 
  private:
-  explicit DesktopProgram(Shell& shell);
+  DesktopProgram(Shell& shell, Clock* clock);
   void WireWindow();
   bool MayClose();
   void ReportUnopenableDrives();
 
   Shell& shell_;
-  SystemClock clock_;
+  SystemClock system_clock_;
+  Clock& clock_;
   std::unique_ptr<DriveIo> backend_;
   std::unique_ptr<VolumeTable> volumes_;
   std::unique_ptr<ControllerChannel> channel_;

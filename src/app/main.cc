@@ -1,5 +1,6 @@
 // ririzuv: the desktop program.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/desktop_program.h"
 #include "app/shell.h"
 #include "platform/instance_guard.h"
+#include "platform/interrupt_signal.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -47,6 +49,14 @@ int main(int argc, char** argv) {
   }
   program->FormCreate();
   shell.Show();
+
+  // SIGTERM (logout, `kill`) closes the window like the user would, guard included.
+  ririzuv::WatchInterruptSignals();
+  QTimer interrupt_check;
+  QObject::connect(&interrupt_check, &QTimer::timeout, [&shell] {
+    if (ririzuv::InterruptRequested()) shell.window().close();
+  });
+  interrupt_check.start(100);
   const int code = app.exec();
   program->Shutdown();
   return code;

@@ -1,0 +1,111 @@
+// The desktop program on the virtual enclosure, offscreen: detection, the first poll and the
+// Status page of both devices, with the worker threads running for real.
+#include "app/desktop_program.h"
+#include "app/qt_ui_port.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+namespace ririzuv {
+namespace {
+
+// Pumps the GUI thread until `done` or a generous real-time limit.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class DesktopProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    config_ = std::filesystem::temp_directory_path() / "ririzuv-desktop-test";
+    setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    AppOptions options;
+    options.use_virtual = true;
+    shell_ = std::make_unique<Shell>(options);
+    std::string error;
+    program_ = DesktopProgram::Create(*shell_, error, &clock_);
+    ASSERT_TRUE(program_) << error;
+  }
+  void TearDown() override {
+    if (program_) program_->Shutdown();
+    std::filesystem::remove_all(config_);
+  }
+
+  // Start-up, the detection on its worker, its adoption and the first poll's redraw.
+  void StartAndShowFirstStatus() {
+    program_->FormCreate();
+    Monitor& m = program_->monitor();
+    ASSERT_TRUE(PumpUntil([&] { return m.flags.DetectDone.load() == 1; }));
+    m.Timer4Timer();
+    ASSERT_TRUE(PumpUntil([&] { return m.flags.FirstPass.load() == 0; }));
+  }
+
+  FormView& view() { return shell_->form_view(); }
+
+  ManualClock clock_;
+  std::filesystem::path config_;
+  std::unique_ptr<Shell> shell_;
+  std::unique_ptr<DesktopProgram> program_;
+};
+
+TEST_F(DesktopProgramTest, StatusPageOfBothDevices) {
+  StartAndShowFirstStatus();
+  EXPECT_EQ(view().Text("Label17"), "Mirroring(RAID1)");
+  EXPECT_EQ(view().Text("Label27"), "931 GB");
+  EXPECT_EQ(view().Text("Label25"), "931 GB\n");
+  EXPECT_EQ(view().Text("Label26"), "931 GB\n");
+  EXPECT_EQ(view().Text("Label51"), "VD-2000 Virtual Disk");
+  EXPECT_EQ(view().Text("Label18"), "Normal");
+  EXPECT_TRUE(view().IsChecked("CheckBox1"));
+  EXPECT_TRUE(view().IsChecked("CheckBox3"));
+  EXPECT_EQ(shell_->window().windowTitle().toStdString(),
+            "RIRI ZUV v0.50.11-4c_Backup - " + program_->monitor().captions()[0]);
+  EXPECT_TRUE(view().IsTimerEnabled(2));
+  EXPECT_TRUE(view().IsTimerEnabled(3));
+
+  shell_->window().SelectStatusDevice(1);
+  EXPECT_EQ(view().Text("Label17"), "JBOD");
+  EXPECT_EQ(view().Text("Label18"), "Single HDD\nPresent");
+  EXPECT_EQ(view().Text("Label25"), "465 GB\n");
+}
+
+TEST_F(DesktopProgramTest, PageButtonsWaitForTheFirstDetection) {
+  program_->FormCreate();
+  EXPECT_FALSE(shell_->window().ClickPageButton(4));  // SMART; FirstPass still set
+  Monitor& m = program_->monitor();
+  ASSERT_TRUE(PumpUntil([&] { return m.flags.DetectDone.load() == 1; }));
+  m.Timer4Timer();
+  ASSERT_TRUE(PumpUntil([&] { return m.flags.FirstPass.load() == 0; }));
+  EXPECT_TRUE(shell_->window().ClickPageButton(4));
+  EXPECT_EQ(view().CurrentPage(), 5);
+}
+
+TEST_F(DesktopProgramTest, CloseIsRefusedWhileFirmwareIsWritten) {
+  StartAndShowFirstStatus();
+  program_->monitor().flags.MaintenanceBusy = 1;
+  std::vector<std::string> shown;
+  shell_->window().ui_port().SetPresenter(
+      [&](QMessageBox& box) { shown.push_back(box.text().toStdString()); });
+  EXPECT_FALSE(shell_->window().close());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], "Firmware is upgrading, please wait a moment.");
+  program_->monitor().flags.MaintenanceBusy = 0;
+  EXPECT_TRUE(shell_->window().close());
+  EXPECT_EQ(program_->monitor().flags.ShuttingDown.load(), 1);
+}
+
+}  // namespace
+}  // namespace ririzuv

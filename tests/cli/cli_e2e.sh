@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# ririzuvctl as a user runs it, on the virtual enclosure: exact trace lines, JSON shapes, and
+# clear errors with the right exit codes.
+set -u
+ctl=$1
+scenarios=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0 failed=0
+check() {  # check NAME CONDITION-COMMAND...
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
+}
+
+# The worked identification frame: 16 command reads in order, then the polls, result 00.
+"$ctl" --virtual --trace --drive 1 query 0x10 >"$work/out" 2>"$work/trace"
+code=$?
+expected="67 113 167 223 256 260 495 511 528 719 735 751 1051 1247 1080 1070"
+got=$(head -16 "$work/trace" | awk '$1=="READ10" && $3=="1" && $4=="ok" {print $2}' | xargs)
+check "query exit code" test $code -eq 0
+check "16 frame reads" test "$got" = "$expected"
+check "polls follow" grep -qx "READ10 17 1 ok" "$work/trace"
+check "separator before each poll" grep -qx "READ10 24575 1 ok" "$work/trace"
+check "result line" grep -qx "result 00" "$work/out"
+
+"$ctl" --virtual --drive 1 --json query 0x11 >"$work/json"
+check "query json" python3 -c '
+import json,sys; j=json.load(open(sys.argv[1]))
+assert j["result"]==0 and j["bridge_kind"]==0 and len(j["reply"])==1024, j' "$work/json"
+
+"$ctl" --virtual status --json >"$work/status"
+check "status json" python3 -c '
+import json,sys; e=json.load(open(sys.argv[1]))["enclosures"]
+assert [x["drive"] for x in e]==[1,2], e
+assert e[0]["mode"]=="Mirroring(RAID1)" and e[0]["capacity"]=="931 GB", e[0]
+assert [d["state"] for d in e[0]["disks"]]==["present","present"], e[0]
+assert e[1]["mode"]=="JBOD" and [d["state"] for d in e[1]["disks"]]==["present","absent"], e[1]' "$work/status"
+
+"$ctl" --virtual detect --json >"$work/detect"
+check "detect json" python3 -c '
+import json,sys; e=json.load(open(sys.argv[1]))["enclosures"]
+assert [(x["slot"],x["drive"]) for x in e]==[(0,1),(1,2)], e
+assert all(len(x["flash_type"])==2 for x in e), e' "$work/detect"
+
+"$ctl" --virtual --drive 1 flash read 0 300 -o "$work/flash.bin" >/dev/null
+check "flash read writes LEN bytes" test "$(stat -c %s "$work/flash.bin")" -eq 300
+check "flash image signature" python3 -c '
+import sys; d=open(sys.argv[1],"rb").read(); assert d[128:132]==b"ZAZE", d[128:132]' "$work/flash.bin"
+
+"$ctl" --virtual=$scenarios/disk-pulled.json --drive 1 status >/dev/null
+check "scenario file loads" test $? -eq 0
+
+# Errors: say what is wrong, exit non-zero.
+"$ctl" --virtual --drive 5 query 0x10 >/dev/null 2>"$work/err"; code=$?
+check "missing drive exits 1" test $code -eq 1
+check "missing drive named" grep -q "virtual drive 5" "$work/err"
+"$ctl" --virtual query 0x100 >/dev/null 2>"$work/err"; code=$?
+check "bad sub-code exits 2" test $code -eq 2
+printf '{\n  "drives": [\n    { "drive": 1, "kind": "enclosure", }\n  ]\n}\n' >"$work/bad.json"
+"$ctl" --virtual=$work/bad.json detect >/dev/null 2>"$work/err"; code=$?
+check "bad scenario exits 2" test $code -eq 2
+check "bad scenario names the line" grep -q "line [34]" "$work/err"
+"$ctl" --frobnicate >/dev/null 2>"$work/err"; code=$?
+check "unknown option exits 2" test $code -eq 2
+
+# Monitoring a pulled disk: HDD2 goes absent within a poll period of the change (here at 3 s).
+sed 's/"at": 20/"at": 3/' "$scenarios/disk-pulled.json" >"$work/pulled-early.json"
+"$ctl" --virtual=$work/pulled-early.json monitor --for 12 >"$work/monitor" 2>&1
+check "monitor sees HDD2 pulled" grep -q "Mirroring(RAID1), HDD1 present, HDD2 absent" "$work/monitor"
+check "monitor ends cleanly" grep -q "stopped" "$work/monitor"
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]

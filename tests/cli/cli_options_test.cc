@@ -1,0 +1,65 @@
+#include "cli/cli_options.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/hex_dump.h"
+
+namespace ririzuv::cli {
+namespace {
+
+TEST(CliOptions, GlobalOptionsAndCommand) {
+  const auto r = ParseCliOptions({"--virtual=x.json", "--trace", "--drive", "1", "query", "0x10"});
+  ASSERT_TRUE(r.options) << r.error;
+  EXPECT_TRUE(r.options->use_virtual);
+  EXPECT_EQ(r.options->scenario_file, "x.json");
+  EXPECT_TRUE(r.options->trace);
+  EXPECT_EQ(r.options->drive, 1);
+  EXPECT_EQ(r.options->command, "query");
+  EXPECT_EQ(r.options->args, std::vector<std::string>{"0x10"});
+
+  const auto m = ParseCliOptions({"--virtual", "monitor", "--for", "2.5", "--json"});
+  ASSERT_TRUE(m.options) << m.error;
+  EXPECT_EQ(m.options->for_seconds, 2.5);
+  EXPECT_TRUE(m.options->json);
+  EXPECT_TRUE(m.options->scenario_file.empty());
+}
+
+TEST(CliOptions, BadInputSaysWhat) {
+  struct Case {
+    std::vector<std::string> argv;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"frobnicate"}, "unknown command 'frobnicate'"},
+      {{"--drive", "16", "status"}, "--drive takes a drive number from 0 to 15, not '16'"},
+      {{"--drive", "x", "status"}, "--drive takes a drive number from 0 to 15, not 'x'"},
+      {{"status", "--drive"}, "--drive needs a drive number"},
+      {{"--bogus", "status"}, "unknown option '--bogus'"},
+      {{"monitor", "--for", "-3"}, "--for takes a number of seconds"},
+      {{"--virtual=", "status"}, "--virtual= needs a scenario file name"},
+  };
+  for (const Case& c : cases) {
+    const auto r = ParseCliOptions(c.argv);
+    EXPECT_FALSE(r.options);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+TEST(CliOptions, Numbers) {
+  EXPECT_EQ(ParseNumber("0x1F"), 0x1Fu);
+  EXPECT_EQ(ParseNumber("17"), 17u);
+  EXPECT_FALSE(ParseNumber("-1"));
+  EXPECT_FALSE(ParseNumber("12abc"));
+  EXPECT_FALSE(ParseNumber(""));
+}
+
+TEST(HexDump, LineLayout) {
+  std::vector<uint8_t> bytes = {'_', '_', 'A', 0x00, 0xFF};
+  EXPECT_EQ(HexDump(bytes),
+            "0000: 5F 5F 41 00 FF                                   |__A..|\n");
+  EXPECT_EQ(HexString(bytes), "5f5f4100ff");
+}
+
+}  // namespace
+}  // namespace ririzuv::cli
