@@ -183,7 +183,10 @@ void Monitor::Timer4Timer() {
       ++flags.DeviceChangeCounter;
       return;
     }
-    if (flags.PollBusy) return;  // try again next tick
+    // Try again next tick. A running detection must end first: the worker would take a request
+    // made now right after reporting this run done, and run the next one with DetectInProgress
+    // clear, writing the tables while Timer4 adopts them and the hand-over polls beside it.
+    if (flags.PollBusy || flags.DetectInProgress) return;
     view_.SetEnabled("Image2_Upgrade", false);
     if (flags.MaintenanceBusy) {
       view_.SetEnabled("Image2_Upgrade", true);
@@ -206,8 +209,8 @@ void Monitor::Timer4Timer() {
     }
     return;
   }
-  // A detection requested again before this one was taken over is still writing the tables:
-  // take over its result instead, when it ends.
+  // A detection requested before the previous one was taken over: take over the newer result
+  // once it has ended.
   if (flags.DetectDone.load() && !flags.DetectInProgress.load()) {
     flags.DetectDone = 0;
     AdoptDetection();
@@ -262,6 +265,16 @@ void Monitor::AdoptDetection() {
 
   if (current_.count != 0) {
     current_index_ = std::min(current_index_, current_.count - 1);
+    // The displayed enclosure may be the one that went away: show the last one still listed,
+    // drawn afresh, rather than a page and title that nothing refreshes any more.
+    if (displayed_index_ >= current_.count) {
+      displayed_index_ = current_.count - 1;
+      view_.SetImageVariant("Image0_D1",
+                            displayed_index_ == 0 ? ImageVariant::kYellow : ImageVariant::kWhite);
+      view_.SetImageVariant("Image0_D2", ImageVariant::kWhite);
+      status_page_.Reset();
+    }
+    upgrade_page_index_ = std::min(upgrade_page_index_, current_.count - 1);
     SetMenuImagesEnabled(true);
     view_.SetVisible("Image0_Log", true);
     RefreshDeviceCaptions();
