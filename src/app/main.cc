@@ -1,6 +1,7 @@
 // ririzuv: the desktop program.
 #include <QApplication>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/interrupt_signal.h"
 
 int main(int argc, char** argv) {
+  const auto started = std::chrono::steady_clock::now();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   std::string error;
   std::optional<ririzuv::AppOptions> options = ririzuv::ParseAppOptions(args, &error);
@@ -57,6 +59,20 @@ int main(int argc, char** argv) {
     if (ririzuv::InterruptRequested()) shell.window().close();
   });
   interrupt_check.start(100);
+
+  // RIRIZUV_STARTUP_TRACE=1: say when the first Status page has been drawn (for measuring).
+  QTimer startup_trace;
+  if (std::getenv("RIRIZUV_STARTUP_TRACE") != nullptr) {
+    QObject::connect(&startup_trace, &QTimer::timeout, [&] {
+      if (program->monitor().flags.FirstPass.load() != 0) return;
+      startup_trace.stop();
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - started);
+      std::fprintf(stderr, "ririzuv: first Status page drawn after %lld ms\n",
+                   static_cast<long long>(ms.count()));
+    });
+    startup_trace.start(5);
+  }
   const int code = app.exec();
   program->Shutdown();
   return code;

@@ -2,6 +2,7 @@
 // that belong to no page (the system information box). The monitor attaches here.
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <cstdint>
 #include <string>
@@ -31,7 +32,11 @@ class Shell : public QObject {
 
  private:
   AppOptions options_;
+  // Created in this order at start: the main window, the event log window (its content comes
+  // with the log files) and the never-shown object that will carry the mail client.
   MainWindow window_;
+  QDialog event_log_window_;
+  QObject mail_holder_;
   std::string system_information_;
 };
 

@@ -13,7 +13,8 @@ const char kUsage[] =
     "  status                       array mode, member disks and rebuild progress\n"
     "  query SUB                    send controller query SUB (e.g. 0x10) and dump the reply\n"
     "  flash read ADDR LEN -o FILE  read LEN bytes of the controller's flash into FILE\n"
-    "  monitor [--for SECONDS]      watch the enclosures until Ctrl-C (or SECONDS)\n"
+    "  monitor [--for SECONDS] [--stats]\n"
+    "                               watch the enclosures until Ctrl-C (or SECONDS)\n"
     "  sysinfo                      print the system information text\n"
     "\n"
     "options:\n"
@@ -69,6 +70,8 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
                          : value_of("--output");
       if (!v || v->empty()) return fail("-o needs a file name");
       o.output_file = *v;
+    } else if (a == "--stats") {
+      o.stats = true;
     } else if (a == "-h" || a == "--help") {
       o.command = "help";
     } else if (a.size() > 1 && a[0] == '-' && !(a.size() > 2 && a[1] == '0')) {

@@ -17,6 +17,7 @@ struct CliOptions {
   std::vector<std::string> args;   // the command's own arguments
   std::string output_file;         // -o FILE
   std::optional<double> for_seconds;  // monitor --for SECONDS
+  bool stats = false;                 // monitor --stats: how long the loop was busy at most
 };
 
 struct ParseResult {

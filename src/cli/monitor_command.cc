@@ -44,6 +44,7 @@ class ConsoleMonitor {
     FormStateView view;
     Monitor monitor(s_.channel(), s_.flash(), s_.volumes(), view, kProductTitle);
     HeadlessLoop loop(monitor, view, s_.clock());
+    s_.ui().set_tick([&loop] { loop.NoteResponsive(); });
     monitor.hooks.detection_adopted = [&](const DetectionTables& t) {
       Print("detected " + std::to_string(t.count) + (t.count == 1 ? " enclosure" : " enclosures"));
       for (int i = 0; i < t.count; ++i) {
@@ -104,6 +105,18 @@ class ConsoleMonitor {
     loop.Run(o.for_seconds.value_or(0));
     threads.Stop();
     watcher->Stop();
+    if (o.stats) {
+      const auto& busy = loop.longest_busy();
+      char text[96];
+      std::snprintf(text, sizeof text, "longest main-loop step: %.1f ms (%s)",
+                    std::chrono::duration<double, std::milli>(busy.longest).count(),
+                    busy.what.c_str());
+      Print(text);
+      std::snprintf(text, sizeof text, "longest time without handling events: %.1f ms",
+                    std::chrono::duration<double, std::milli>(loop.longest_stall()).count());
+      Print(text);
+    }
+    s_.ui().set_tick(nullptr);
     Print("stopped");
     return kExitOk;
   }

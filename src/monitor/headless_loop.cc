@@ -1,5 +1,6 @@
 #include "monitor/headless_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -33,7 +34,7 @@ void HeadlessLoop::RunPendingTasks() {
       task = tasks_.front();
       tasks_.pop_front();
     }
-    task->work();
+    Measure("handed-over request", task->work);
     {
       std::lock_guard lock(mutex_);
       task->done = true;
@@ -42,7 +43,23 @@ void HeadlessLoop::RunPendingTasks() {
   }
 }
 
+void HeadlessLoop::Measure(const char* what, const std::function<void()>& step) {
+  const auto start = clock_.SinceStart();
+  step();
+  const auto busy = clock_.SinceStart() - start;
+  if (busy > longest_busy_.longest) longest_busy_ = {busy, what};
+}
+
+void HeadlessLoop::NoteResponsive() {
+  if (std::this_thread::get_id() != loop_thread_) return;
+  const auto now = clock_.SinceStart();
+  longest_stall_ = std::max(longest_stall_, now - last_responsive_);
+  last_responsive_ = now;
+}
+
 void HeadlessLoop::Run(double seconds) {
+  loop_thread_ = std::this_thread::get_id();
+  last_responsive_ = clock_.SinceStart();
   using std::chrono::milliseconds;
   struct Timer {
     int number;
@@ -60,6 +77,7 @@ void HeadlessLoop::Run(double seconds) {
   while (!quit_.load()) {
     const auto now = clock_.SinceStart();
     if (seconds > 0 && now >= end) break;
+    NoteResponsive();
     if (idle_) idle_();
     RunPendingTasks();
     for (Timer& t : timers) {
@@ -67,15 +85,22 @@ void HeadlessLoop::Run(double seconds) {
       t.next = now + t.interval;
       if (!view_.IsTimerEnabled(t.number)) continue;
       switch (t.number) {
-        case 1: monitor_.Timer1Timer(); break;
-        case 2: monitor_.Timer2Timer(); break;
-        case 3: monitor_.Timer3Timer(); break;
-        case 4: monitor_.Timer4Timer(); break;
-        case 5: monitor_.Timer5Timer(); break;
+        case 1: Measure("Timer1", [&] { monitor_.Timer1Timer(); }); break;
+        case 2: Measure("Timer2", [&] { monitor_.Timer2Timer(); }); break;
+        case 3: Measure("Timer3", [&] { monitor_.Timer3Timer(); }); break;
+        case 4: Measure("Timer4", [&] { monitor_.Timer4Timer(); }); break;
+        case 5: Measure("Timer5", [&] { monitor_.Timer5Timer(); }); break;
       }
     }
+    // Sleep until the next timer is due (at most 100 ms, so Ctrl-C and device changes are
+    // seen promptly); handed-over work wakes the loop at once.
+    auto next = now + milliseconds(100);
+    for (const Timer& t : timers) next = std::min(next, t.next);
+    const auto wait = std::max(std::chrono::nanoseconds(0), next - clock_.SinceStart());
     std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, milliseconds(10), [&] { return !tasks_.empty() || quit_.load(); });
+    cv_.wait_for(lock, wait, [&] { return !tasks_.empty() || quit_.load(); });
+    lock.unlock();
+    last_responsive_ = clock_.SinceStart();  // waiting idle is not a stall
   }
   Quit();
 }

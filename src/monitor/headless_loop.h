@@ -3,6 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,12 +34,25 @@ class HeadlessLoop final : public MainThreadDispatcher {
   // Called on every loop turn (e.g. to deliver device-change events).
   void set_idle(std::function<void()> idle) { idle_ = std::move(idle); }
 
+  // The longest the loop thread was busy in one go (a timer tick or a handed-over request),
+  // measured on the clock: how long a window would have stopped responding.
+  struct BusyRecord {
+    std::chrono::nanoseconds longest{0};
+    std::string what;
+  };
+  const BusyRecord& longest_busy() const { return longest_busy_; }
+  // The longest time without a chance to handle events: between loop turns, or between the
+  // pending-event calls a long step makes on the loop thread. Call it from those calls.
+  void NoteResponsive();
+  std::chrono::nanoseconds longest_stall() const { return longest_stall_; }
+
  private:
   struct Task {
     std::function<void()> work;
     bool done = false;
   };
   void RunPendingTasks();
+  void Measure(const char* what, const std::function<void()>& step);
 
   Monitor& monitor_;
   FormView& view_;
@@ -46,6 +62,10 @@ class HeadlessLoop final : public MainThreadDispatcher {
   std::deque<std::shared_ptr<Task>> tasks_;
   std::atomic<bool> quit_{false};
   std::function<void()> idle_;
+  BusyRecord longest_busy_;
+  std::chrono::nanoseconds longest_stall_{0};
+  std::chrono::nanoseconds last_responsive_{0};
+  std::thread::id loop_thread_;
 };
 
 }  // namespace ririzuv

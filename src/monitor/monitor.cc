@@ -47,6 +47,16 @@ Monitor::Monitor(ControllerChannel& channel, SpiFlash& flash, const VolumeTable&
       discovery_(channel, flash, volumes, detect_records_, flags.ShuttingDown),
       status_page_(view) {}
 
+void Monitor::PauseBetweenQueries() {
+  // The controller wants a pause between queries; the window keeps handling events meanwhile
+  // instead of freezing for the whole pause.
+  constexpr uint32_t kSliceMs = 10;
+  for (uint32_t waited = 0; waited < kQueryGapMs; waited += kSliceMs) {
+    ui_.ProcessPendingEvents();
+    clock_.SleepMs(kSliceMs);
+  }
+}
+
 Monitor::DriveSetSignature Monitor::ReadSignature() {
   DriveSetSignature s;
   s.letters = discovery_.ListDriveLetters();
@@ -383,7 +393,7 @@ Monitor::PollOutcome Monitor::PollOne(int i, const std::string& counter) {
   std::array<uint8_t, 512> answer{};
   ControllerResult last = ControllerResult::kDone;
   if (current_.slots[i].hybrid) {
-    clock_.SleepMs(kQueryGapMs);
+    PauseBetweenQueries();
     Panel(0, "1y," + counter);
     last = channel_.QueryController(query::kEnclosureInfo, answer);
     if (Aborted()) return PollOutcome::kAborted;
@@ -394,7 +404,7 @@ Monitor::PollOutcome Monitor::PollOne(int i, const std::string& counter) {
     for (uint16_t pass = 1; pass <= kRebuildLoopBound; ++pass) {
       const std::string p = Hex2(pass);
       Panel(0, p + ",yy," + counter);
-      clock_.SleepMs(kQueryGapMs);
+      PauseBetweenQueries();
       if (rebuild_active_[i]) {
         Panel(1, "y0," + p);
         last = channel_.QueryController(query::kArrayInfo, answer);

@@ -104,6 +104,7 @@ class Monitor {
     bool operator==(const DriveSetSignature&) const = default;
   };
   DriveSetSignature ReadSignature();
+  void PauseBetweenQueries();
   void RequestDetection();
   void AdoptDetection();
   void SetMenuImagesEnabled(bool enabled);
