@@ -10,20 +10,11 @@
 #include "mail/startup_settings.h"
 #include "platform/drive_open_text.h"
 #include "platform/host_info.h"
+#include "platform/empty_volume_table.h"
 #include "platform/linux/linux_drive_io.h"
 #include "platform/settings_store.h"
 
 namespace ririzuv {
-namespace {
-
-// A virtual set-up has no host volumes on its drives.
-class NoVolumes final : public VolumeTable {
- public:
-  std::vector<Volume> List() const override { return {}; }
-};
-
-}  // namespace
-
 DesktopProgram::DesktopProgram(Shell& shell, Clock* clock)
     : shell_(shell), clock_(clock ? *clock : system_clock_), dispatcher_(this) {}
 
@@ -36,7 +27,7 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
   if (o.use_virtual) {
     p->backend_ = MakeVirtualBackend(o.virtual_scenario, p->clock_, error);
     if (!p->backend_) return nullptr;
-    p->volumes_ = std::make_unique<NoVolumes>();
+    p->volumes_ = std::make_unique<EmptyVolumeTable>();
   } else {
     p->backend_ = std::make_unique<LinuxDriveIo>();
     p->volumes_ = MakeLinuxVolumeTable();

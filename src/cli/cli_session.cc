@@ -3,20 +3,11 @@
 #include <iostream>
 
 #include "device/tracing_drive_io.h"
+#include "platform/empty_volume_table.h"
 #include "platform/linux/linux_drive_io.h"
 #include "cli/virtual_backend.h"
 
 namespace ririzuv::cli {
-namespace {
-
-// A virtual set-up has no host volumes on its drives.
-class NoVolumes final : public VolumeTable {
- public:
-  std::vector<Volume> List() const override { return {}; }
-};
-
-}  // namespace
-
 CliSession::CliSession(std::ostream& err) : ui_(err) {}
 CliSession::~CliSession() = default;
 
@@ -30,7 +21,7 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
       err << "ririzuvctl: " << error << "\n";
       return nullptr;
     }
-    s->volumes_ = std::make_unique<NoVolumes>();
+    s->volumes_ = std::make_unique<EmptyVolumeTable>();
   } else {
     s->backend_ = std::make_unique<LinuxDriveIo>();
     s->volumes_ = MakeLinuxVolumeTable();

@@ -18,6 +18,7 @@
 #include "monitor/status_texts.h"
 #include "platform/clock.h"
 #include "platform/volume_table.h"
+#include "support/drive_test_doubles.h"
 #include "support/recording_ui.h"
 #include "virtual_enclosure/scenario.h"
 #include "virtual_enclosure/virtual_drive_io.h"
@@ -27,29 +28,8 @@ namespace {
 
 namespace ve = virtual_enclosure;
 
-class FakeVolumes final : public VolumeTable {
- public:
-  std::vector<Volume> List() const override { return volumes; }
-  std::vector<Volume> volumes;
-};
-
-// Lets a test act at the moment a drive is opened (e.g. the window closing mid-run).
-class HookedIo final : public DriveIo {
- public:
-  explicit HookedIo(DriveIo& inner) : inner_(inner) {}
-  DriveOpenResult Open(unsigned drive, DriveAccess access) override {
-    if (on_open) on_open(drive);
-    return inner_.Open(drive, access);
-  }
-  bool Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) override {
-    return inner_.Execute(handle, command, data);
-  }
-  void Close(int handle) override { inner_.Close(handle); }
-  std::function<void(unsigned)> on_open;
-
- private:
-  DriveIo& inner_;
-};
+using testing::FakeVolumes;
+using testing::HookedIo;
 
 struct Rig {
   explicit Rig(const ve::Scenario& scenario)

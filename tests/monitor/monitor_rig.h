@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/volume_table.h"
 #include "support/recording_form_view.h"
+#include "support/drive_test_doubles.h"
 #include "support/recording_ui.h"
 #include "virtual_enclosure/scenario.h"
 #include "virtual_enclosure/virtual_drive_io.h"
@@ -23,29 +24,6 @@ namespace ririzuv::testing {
 
 inline constexpr char kProductTitle[] = "RIRI ZUV v0.50.11-4c_Backup";
 
-class FakeVolumes final : public VolumeTable {
- public:
-  std::vector<Volume> List() const override { return volumes; }
-  std::vector<Volume> volumes;
-};
-
-// Lets a test act at the moment a drive is opened (e.g. the window closing mid-detection).
-class HookedIo final : public DriveIo {
- public:
-  explicit HookedIo(DriveIo& inner) : inner_(inner) {}
-  DriveOpenResult Open(unsigned drive, DriveAccess access) override {
-    if (on_open) on_open(drive);
-    return inner_.Open(drive, access);
-  }
-  bool Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) override {
-    return inner_.Execute(handle, command, data);
-  }
-  void Close(int handle) override { inner_.Close(handle); }
-  std::function<void(unsigned)> on_open;
-
- private:
-  DriveIo& inner_;
-};
 
 struct MonitorRig {
   explicit MonitorRig(
