@@ -83,6 +83,10 @@ nlohmann::json StatusEntry(int slot_index, const EnclosureSlot& slot,
     disks.push_back(disk);
   }
   j["disks"] = disks;
+  const bool reports_fan =
+      (record.alarm() & alarm_byte::kReportsFanMask) == alarm_byte::kReportsFan;
+  j["fan_rpm"] = reports_fan ? nlohmann::json(record.fan_speed()) : nlohmann::json(nullptr);
+  j["temperature"] = reports_fan ? nlohmann::json(record.temperature()) : nlohmann::json(nullptr);
   const bool rebuilding = (record.activity_flags() & activity_flag::kRunningMask) != 0;
   j["rebuild_progress"] = rebuilding ? nlohmann::json(record.progress()) : nlohmann::json(nullptr);
   return j;
@@ -93,12 +97,19 @@ std::string StatusText(const nlohmann::json& e) {
   s << "slot " << e["slot"].get<int>() << " (drive " << e["drive"].get<int>()
     << "): " << e["mode"].get<std::string>() << ", " << e["capacity"].get<std::string>() << " ("
     << e["capacity_sectors"].get<uint64_t>() << " sectors)\n";
+  if (!e["fan_rpm"].is_null()) {
+    s << "  fan " << e["fan_rpm"].get<int>() << " RPM, temperature " << e["temperature"].get<int>()
+      << "\n";
+  }
+  // Texts come padded with blanks; the terminal does not need them.
+  auto trimmed = [](std::string t) { return t.erase(t.find_last_not_of(' ') + 1); };
   for (const auto& d : e["disks"]) {
     s << "  " << d["name"].get<std::string>() << ": " << d["state"].get<std::string>()
       << " (port code " << Hex2(d["port_code"].get<unsigned>()) << ")";
-    if (d["state"] != "absent" || !d["model"].get<std::string>().empty()) {
-      s << ", " << d["model"].get<std::string>() << ", serial " << d["serial"].get<std::string>()
-        << ", " << d["capacity"].get<std::string>();
+    const std::string model = trimmed(d["model"].get<std::string>());
+    if (d["state"] != "absent" || !model.empty()) {
+      s << ", " << model << ", serial " << trimmed(d["serial"].get<std::string>()) << ", "
+        << d["capacity"].get<std::string>();
     }
     if (!d["link_speed"].get<std::string>().empty()) s << ", " << d["link_speed"].get<std::string>();
     if (d["rebuilding"].get<bool>()) s << ", rebuilding";
