@@ -10,6 +10,7 @@
 #include "app/app_options.h"
 #include "app/desktop_program.h"
 #include "app/shell.h"
+#include "platform/folders.h"
 #include "platform/instance_guard.h"
 #include "platform/interrupt_signal.h"
 
@@ -35,8 +36,15 @@ int main(int argc, char** argv) {
   }
 
   // One copy at a time: a second one leaves quietly and the first is not disturbed.
-  std::optional<ririzuv::InstanceGuard> instance = ririzuv::InstanceGuard::Acquire("KV_GUI");
-  if (!instance) return 0;
+  ririzuv::LockAttempt attempt;
+  std::optional<ririzuv::InstanceGuard> instance =
+      ririzuv::InstanceGuard::TryAcquire("KV_GUI", ririzuv::RuntimeFolder(), &attempt);
+  if (!instance && attempt.outcome == ririzuv::LockOutcome::kHeldElsewhere) return 0;
+  if (!instance) {
+    // A lock that cannot be made is no second copy: start, and say why two could run.
+    std::fprintf(stderr, "ririzuv: cannot take the single-instance lock: %s\n",
+                 attempt.error.c_str());
+  }
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("ririzuv");
