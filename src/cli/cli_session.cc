@@ -4,6 +4,7 @@
 
 #include "device/tracing_drive_io.h"
 #include "platform/empty_volume_table.h"
+#include "platform/folders.h"
 #include "platform/linux/linux_drive_io.h"
 #include "cli/virtual_backend.h"
 
@@ -11,7 +12,8 @@ namespace ririzuv::cli {
 CliSession::CliSession(std::ostream& err) : ui_(err) {}
 CliSession::~CliSession() = default;
 
-std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::ostream& err) {
+std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::ostream& err,
+                                               int* failure_code) {
   std::unique_ptr<CliSession> s(new CliSession(err));
   s->clock_ = std::make_unique<SystemClock>();
   if (options.use_virtual) {
@@ -23,6 +25,21 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
     }
     s->volumes_ = std::make_unique<EmptyVolumeTable>();
   } else {
+    // Real enclosures have one controller channel: the desktop program holds the same lock for
+    // as long as it runs, so the two never interleave their command sequences.
+    LockAttempt attempt;
+    s->channel_lock_ = InstanceGuard::AcquireWithin("KV_GUI", RuntimeFolder(), *s->clock_,
+                                                    std::chrono::seconds(2),
+                                                    std::chrono::milliseconds(50), &attempt);
+    if (!s->channel_lock_ && attempt.outcome == LockOutcome::kHeldElsewhere) {
+      err << "ririzuvctl: the desktop program (or another ririzuvctl) is using the enclosures; "
+             "close it and try again\n";
+      if (failure_code) *failure_code = 1;
+      return nullptr;
+    }
+    if (!s->channel_lock_) {
+      err << "ririzuvctl: warning: cannot take the channel lock: " << attempt.error << "\n";
+    }
     s->backend_ = std::make_unique<LinuxDriveIo>();
     s->volumes_ = MakeLinuxVolumeTable();
   }

@@ -17,6 +17,7 @@
 #include "monitor/enclosure_status.h"
 #include "platform/clock.h"
 #include "platform/drive_io.h"
+#include "platform/instance_guard.h"
 #include "platform/volume_table.h"
 
 namespace ririzuv::cli {
@@ -25,7 +26,10 @@ class CliSession {
  public:
   // Builds the backend; on failure (e.g. a scenario that does not parse) returns nothing and
   // writes why to `err`.
-  static std::unique_ptr<CliSession> Create(const CliOptions& options, std::ostream& err);
+  // `failure_code` receives the exit code to end with: 2 for a bad scenario, 1 when the
+  // enclosures are in use by another process.
+  static std::unique_ptr<CliSession> Create(const CliOptions& options, std::ostream& err,
+                                            int* failure_code = nullptr);
   ~CliSession();
 
   Clock& clock() { return *clock_; }
@@ -46,6 +50,7 @@ class CliSession {
   CliSession(std::ostream& err);
 
   std::unique_ptr<Clock> clock_;
+  std::optional<InstanceGuard> channel_lock_;
   ConsoleUi ui_;
   std::unique_ptr<DriveIo> backend_;
   std::unique_ptr<DriveIo> tracing_;

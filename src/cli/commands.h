@@ -18,7 +18,7 @@ int RunDetect(CliSession& s, const CliOptions& o, std::ostream& out, std::ostrea
 int RunStatus(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunFlash(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunMonitor(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
-int RunSysinfo(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
+int RunSysinfo(const CliOptions& o, std::ostream& out);
 
 // The drive a command addresses: --drive, else the first enclosure found (detecting if needed).
 // Nothing when there is none; the reason has been written to `err`.

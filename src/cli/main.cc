@@ -21,14 +21,15 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return kExitOk;
   }
-  auto session = CliSession::Create(o, std::cerr);
-  if (!session) return kExitUsage;
+  if (o.command == "sysinfo") return RunSysinfo(o, std::cout);
+  int failure_code = kExitUsage;
+  auto session = CliSession::Create(o, std::cerr, &failure_code);
+  if (!session) return failure_code;
   if (o.command == "query") return RunQuery(*session, o, std::cout, std::cerr);
   if (o.command == "detect") return RunDetect(*session, o, std::cout, std::cerr);
   if (o.command == "status") return RunStatus(*session, o, std::cout, std::cerr);
   if (o.command == "flash") return RunFlash(*session, o, std::cout, std::cerr);
   if (o.command == "monitor") return RunMonitor(*session, o, std::cout, std::cerr);
-  if (o.command == "sysinfo") return RunSysinfo(*session, o, std::cout, std::cerr);
   std::cerr << "ririzuvctl: '" << o.command << "' is not available yet\n";
   return kExitUsage;
 }

@@ -142,7 +142,7 @@ int RunMonitor(CliSession& s, const CliOptions& o, std::ostream& out, std::ostre
   return console.Run(o, err);
 }
 
-int RunSysinfo(CliSession&, const CliOptions& o, std::ostream& out, std::ostream&) {
+int RunSysinfo(const CliOptions& o, std::ostream& out) {
   HostInfoSources sources;
   sources.host_name = SystemHostName;
   sources.interfaces = SystemInterfaceAddresses;
