@@ -25,8 +25,10 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
   std::unique_ptr<DesktopProgram> p(new DesktopProgram(shell, clock));
   const AppOptions& o = shell.options();
   if (o.use_virtual) {
-    p->backend_ = MakeVirtualBackend(o.virtual_scenario, p->clock_, error);
-    if (!p->backend_) return nullptr;
+    auto virtual_io = MakeVirtualBackend(o.virtual_scenario, p->clock_, error);
+    if (!virtual_io) return nullptr;
+    p->virtual_io_ = virtual_io.get();
+    p->backend_ = std::move(virtual_io);
     p->volumes_ = std::make_unique<EmptyVolumeTable>();
   } else {
     p->backend_ = std::make_unique<LinuxDriveIo>();
@@ -70,7 +72,7 @@ void DesktopProgram::FormCreate() {
   FormView& view = shell_.form_view();
 
   // Device-interface notifications: from the watcher's thread to the GUI thread.
-  watcher_ = MakeUdevDeviceWatcher();
+  watcher_ = MakeDeviceWatcher(virtual_io_);
   const WatchStart started = watcher_->Start([this](const DeviceEvent&) {
     QMetaObject::invokeMethod(this, [this] { monitor_->OnDeviceChange(); }, Qt::QueuedConnection);
   });

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/device_watcher.h"
 #include "platform/volume_table.h"
+#include "virtual_enclosure/virtual_drive_io.h"
 
 namespace ririzuv {
 
@@ -46,6 +47,7 @@ class DesktopProgram : public QObject {
   SystemClock system_clock_;
   Clock& clock_;
   std::unique_ptr<DriveIo> backend_;
+  virtual_enclosure::VirtualDriveIo* virtual_io_ = nullptr;
   std::unique_ptr<VolumeTable> volumes_;
   std::unique_ptr<ControllerChannel> channel_;
   std::atomic<uint32_t> progress_{0};

@@ -18,7 +18,9 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
   s->clock_ = std::make_unique<SystemClock>();
   if (options.use_virtual) {
     std::string error;
-    s->backend_ = MakeVirtualBackend(options.scenario_file, *s->clock_, error);
+    auto virtual_io = MakeVirtualBackend(options.scenario_file, *s->clock_, error);
+    s->virtual_io_ = virtual_io.get();
+    s->backend_ = std::move(virtual_io);
     if (!s->backend_) {
       err << "ririzuvctl: " << error << "\n";
       return nullptr;
@@ -54,6 +56,10 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
   s->discovery_ = std::make_unique<EnclosureDiscovery>(*s->channel_, *s->flash_, *s->volumes_,
                                                        s->records_, s->shutting_down_);
   return s;
+}
+
+std::unique_ptr<DeviceWatcher> CliSession::MakeWatcher() {
+  return MakeDeviceWatcher(virtual_io_);
 }
 
 const DetectionTables& CliSession::Detect() {

@@ -16,7 +16,9 @@
 #include "firmware/spi_flash.h"
 #include "monitor/enclosure_status.h"
 #include "platform/clock.h"
+#include "platform/device_watcher.h"
 #include "platform/drive_io.h"
+#include "virtual_enclosure/virtual_drive_io.h"
 #include "platform/instance_guard.h"
 #include "platform/volume_table.h"
 
@@ -43,6 +45,9 @@ class CliSession {
   std::atomic<uint8_t>& shutting_down() { return shutting_down_; }
   const VolumeTable& volumes() const { return *volumes_; }
 
+  // USB arrivals and removals of this session's backend.
+  std::unique_ptr<DeviceWatcher> MakeWatcher();
+
   // One detection run as the monitor would start it; the found tables.
   const DetectionTables& Detect();
 
@@ -53,6 +58,7 @@ class CliSession {
   std::optional<InstanceGuard> channel_lock_;
   ConsoleUi ui_;
   std::unique_ptr<DriveIo> backend_;
+  virtual_enclosure::VirtualDriveIo* virtual_io_ = nullptr;
   std::unique_ptr<DriveIo> tracing_;
   DriveIo* io_ = nullptr;
   std::unique_ptr<VolumeTable> volumes_;

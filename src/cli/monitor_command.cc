@@ -75,7 +75,7 @@ class ConsoleMonitor {
     // USB arrivals and removals reach the loop thread through a small queue.
     std::mutex events_mutex;
     std::deque<DeviceEvent> events;
-    auto watcher = MakeUdevDeviceWatcher();
+    auto watcher = s_.MakeWatcher();
     const WatchStart started = watcher->Start([&](const DeviceEvent& e) {
       std::lock_guard lock(events_mutex);
       events.push_back(e);
@@ -92,8 +92,8 @@ class ConsoleMonitor {
         pending.swap(events);
       }
       for (const DeviceEvent& e : pending) {
-        Print(std::string("device change: USB device ") +
-              (e.change == DeviceChange::kArrived ? "arrived" : "removed"));
+        Print(std::string("device change: ") + (e.device.empty() ? "USB device" : e.device) +
+              (e.change == DeviceChange::kArrived ? " arrived" : " removed"));
         monitor.OnDeviceChange();
       }
     });

@@ -5,12 +5,17 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/device_watcher.h"
 #include "platform/drive_io.h"
+#include "virtual_enclosure/virtual_drive_io.h"
 
 namespace ririzuv {
 
 // Nothing, with `error` saying which line and why, when the scenario cannot be loaded.
-std::unique_ptr<DriveIo> MakeVirtualBackend(const std::string& scenario_file, Clock& clock,
-                                            std::string& error);
+std::unique_ptr<virtual_enclosure::VirtualDriveIo> MakeVirtualBackend(
+    const std::string& scenario_file, Clock& clock, std::string& error);
+
+// Hot-plug for either backend: the virtual set-up's attach and detach events, or udev.
+std::unique_ptr<DeviceWatcher> MakeDeviceWatcher(virtual_enclosure::VirtualDriveIo* virtual_io);
 
 }  // namespace ririzuv

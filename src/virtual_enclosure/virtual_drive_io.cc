@@ -63,7 +63,9 @@ void VirtualDriveIo::Apply(const ScenarioEvent& e) {
   Drive* d = DriveAt(e.drive);
   if (!d || d->setup.kind == DriveKind::kAbsent) return;
   if (e.kind == EventKind::kAttached || e.kind == EventKind::kDetached) {
-    d->attached = e.kind == EventKind::kAttached;
+    const bool attached = e.kind == EventKind::kAttached;
+    if (d->attached != attached && hotplug_) hotplug_(e.drive, attached);
+    d->attached = attached;
     return;
   }
   if (!d->controller) return;
@@ -288,7 +290,20 @@ void VirtualDriveIo::UpdateEnclosure(unsigned drive,
 void VirtualDriveIo::SetAttached(unsigned drive, bool attached) {
   std::lock_guard lock(mutex_);
   Drive* d = DriveAt(drive);
-  if (d && d->setup.kind != DriveKind::kAbsent) d->attached = attached;
+  if (!d || d->setup.kind == DriveKind::kAbsent) return;
+  if (d->attached != attached && hotplug_) hotplug_(drive, attached);
+  d->attached = attached;
+}
+
+void VirtualDriveIo::SetHotplugListener(
+    std::function<void(unsigned drive, bool attached)> listener) {
+  std::lock_guard lock(mutex_);
+  hotplug_ = std::move(listener);
+}
+
+void VirtualDriveIo::CatchUpNow() {
+  std::lock_guard lock(mutex_);
+  CatchUp();
 }
 
 void VirtualDriveIo::SetAnswering(unsigned drive, bool answering) {

@@ -57,6 +57,11 @@ class VirtualDriveIo final : public DriveIo {
   // Changes for tests beyond what the scenario scripts.
   void UpdateEnclosure(unsigned drive, const std::function<void(EnclosureState&)>& change);
   void SetAttached(unsigned drive, bool attached);
+  // Told (under the emulation's lock: only queue work there) when a drive is attached or
+  // detached, as a USB bus would announce it.
+  void SetHotplugListener(std::function<void(unsigned drive, bool attached)> listener);
+  // Applies the scenario events that are due, as any device access would.
+  void CatchUpNow();
   void SetAnswering(unsigned drive, bool answering);
   void AddFault(const Fault& fault);
 
@@ -78,6 +83,7 @@ class VirtualDriveIo final : public DriveIo {
   Drive* DriveAt(unsigned drive);
 
   Clock& clock_;
+  std::function<void(unsigned drive, bool attached)> hotplug_;
   const std::chrono::nanoseconds created_;
   std::mutex mutex_;
   std::array<Drive, kVirtualDriveCount> drives_;
