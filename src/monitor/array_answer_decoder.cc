@@ -48,9 +48,18 @@ void DecodeConfiguredCapacityAtDetection(IdentificationImage identification,
                       record.bytes.begin() + status_offset::kConfiguredCapacity);
     return;
   }
-  const uint64_t smaller = std::min(StoredCapacity48(record, status_offset::kHdd1Capacity),
-                                    StoredCapacity48(record, status_offset::kHdd2Capacity));
-  record.set_configured_capacity(smaller * 2);
+  const uint64_t hdd1 = StoredCapacity48(record, status_offset::kHdd1Capacity);
+  const uint64_t hdd2 = StoredCapacity48(record, status_offset::kHdd2Capacity);
+  if (record.mode_code() == mode_code::kJbod) {
+    // A JBOD spans its disks one after the other: its size is their sum, not twice the smaller
+    // (which reads 0 MB as soon as one disk is missing). Disks not there add nothing.
+    uint64_t sum = 0;
+    if (record.disk_state(Disk::kHdd1) != DiskState::kAbsent) sum += hdd1;
+    if (record.disk_state(Disk::kHdd2) != DiskState::kAbsent) sum += hdd2;
+    record.set_configured_capacity(sum);
+    return;
+  }
+  record.set_configured_capacity(std::min(hdd1, hdd2) * 2);
 }
 
 }  // namespace ririzuv

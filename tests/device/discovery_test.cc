@@ -196,7 +196,8 @@ TEST(DiscoveryTest, FirstFillingSettlesTheConfiguredCapacity) {
       // A mirror's capacity is the array answer's total (the enclosure reports the same figure).
       {"mirror", ve::array_mode::kMirroring, "", 123456789, 123456789},
       {"jbod, product name", ve::array_mode::kJbod, "Named Box", 777777777, 777777777},
-      {"jbod, no product name", ve::array_mode::kJbod, "", 999, 2 * 1953525168ull},
+      // A JBOD spans both disks.
+      {"jbod, no product name", ve::array_mode::kJbod, "", 999, 1953525168ull + 2930277168ull},
       {"striping, no product name", ve::array_mode::kStriping, "", 999, 2 * 1953525168ull},
   };
   for (const Case& c : cases) {

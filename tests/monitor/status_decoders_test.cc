@@ -282,6 +282,20 @@ TEST(ConfiguredCapacityTest, OtherModesUseTheProductCapacityOrTwiceTheSmallerDis
   EXPECT_EQ(wide.configured_capacity(), 10u);
 }
 
+TEST(ConfiguredCapacityTest, JbodIsTheSumOfTheDisksThatAreThere) {
+  EnclosureStatus jbod;
+  jbod.set_mode_code(mode_code::kJbod);
+  jbod.set_capacity(Disk::kHdd1, 976773168);
+  jbod.set_capacity(Disk::kHdd2, 1953525168);
+  jbod.set_member_flags(member_flag::kHdd1Present | member_flag::kHdd2Present);
+  DecodeConfiguredCapacityAtDetection(Sector{}, std::nullopt, jbod);
+  EXPECT_EQ(jbod.configured_capacity(), 976773168u + 1953525168u);
+
+  jbod.set_member_flags(member_flag::kHdd1Present | member_flag::kHdd2Absent);
+  DecodeConfiguredCapacityAtDetection(Sector{}, std::nullopt, jbod);
+  EXPECT_EQ(jbod.configured_capacity(), 976773168u);
+}
+
 Sector InfoAnswer(uint8_t schedule_flags) {
   Sector answer{};
   answer[127] = 38;
