@@ -88,6 +88,11 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
   bool known = false;
   for (const char* c : kCommands) known = known || o.command == c;
   if (!known) return fail("unknown command '" + o.command + "'");
+  // A stray word is usually a mistyped option or command; doing the command anyway hides it.
+  const bool takes_arguments = o.command == "query" || o.command == "flash" || o.command == "help";
+  if (!takes_arguments && !o.args.empty()) {
+    return fail(o.command + " takes no arguments, not '" + o.args[0] + "'");
+  }
   return {o, ""};
 }
 

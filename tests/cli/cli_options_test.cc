@@ -38,6 +38,10 @@ TEST(CliOptions, BadInputSaysWhat) {
       {{"--bogus", "status"}, "unknown option '--bogus'"},
       {{"monitor", "--for", "-3"}, "--for takes a number of seconds"},
       {{"--virtual=", "status"}, "--virtual= needs a scenario file name"},
+      {{"detect", "all"}, "detect takes no arguments, not 'all'"},
+      {{"status", "-0x5"}, "status takes no arguments, not '-0x5'"},
+      {{"monitor", "10"}, "monitor takes no arguments, not '10'"},
+      {{"sysinfo", "now"}, "sysinfo takes no arguments, not 'now'"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCliOptions(c.argv);
