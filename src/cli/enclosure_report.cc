@@ -7,6 +7,14 @@
 #include "monitor/status_texts.h"
 
 namespace ririzuv::cli {
+namespace {
+
+// Controller texts come padded with blanks to their field width; scripts want the value.
+std::string WithoutPadding(std::string text) {
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
 
 std::vector<std::string> VolumesOnDrive(const std::vector<Volume>& volumes, int drive) {
   std::vector<std::string> names;
@@ -74,8 +82,8 @@ nlohmann::json StatusEntry(int slot_index, const EnclosureSlot& slot,
     disk["name"] = d == Disk::kHdd1 ? "HDD1" : "HDD2";
     disk["state"] = DiskStateWord(record.disk_state(d));
     disk["port_code"] = record.port_code(d);
-    disk["model"] = DiskText(record.model(d), DiskTextKind::kModel);
-    disk["serial"] = DiskText(record.serial(d), DiskTextKind::kSerial);
+    disk["model"] = WithoutPadding(DiskText(record.model(d), DiskTextKind::kModel));
+    disk["serial"] = WithoutPadding(DiskText(record.serial(d), DiskTextKind::kSerial));
     disk["capacity"] = CapacityText(record.capacity(d));
     disk["capacity_sectors"] = record.capacity(d);
     disk["link_speed"] = std::string(LinkSpeedText(record.link_speed(d)));

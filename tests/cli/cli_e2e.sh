@@ -34,6 +34,7 @@ import json,sys; e=json.load(open(sys.argv[1]))["enclosures"]
 assert [x["drive"] for x in e]==[1,2], e
 assert e[0]["mode"]=="Mirroring(RAID1)" and e[0]["capacity"]=="931 GB", e[0]
 assert [d["state"] for d in e[0]["disks"]]==["present","present"], e[0]
+assert [d["serial"] for d in e[0]["disks"]]==["VDSN2000A0001","VDSN2000A0002"], e[0]
 assert e[1]["mode"]=="JBOD" and [d["state"] for d in e[1]["disks"]]==["present","absent"], e[1]' "$work/status"
 
 "$ctl" --virtual detect --json >"$work/detect"
