@@ -404,8 +404,10 @@ Monitor::PollOutcome Monitor::PollOne(int i, const std::string& counter) {
     for (uint16_t pass = 1; pass <= kRebuildLoopBound; ++pass) {
       const std::string p = Hex2(pass);
       Panel(0, p + ",yy," + counter);
-      PauseBetweenQueries();
+      // Both steps run in one pass: an array answer that no longer reports a rebuild clears the
+      // flag, and the member status is then read at once.
       if (rebuild_active_[i]) {
+        PauseBetweenQueries();
         Panel(1, "y0," + p);
         last = channel_.QueryController(query::kArrayInfo, answer);
         if (Aborted()) return PollOutcome::kAborted;
@@ -414,7 +416,9 @@ Monitor::PollOutcome Monitor::PollOne(int i, const std::string& counter) {
           if (DecodeRebuildProgress(answer, record)) break;
           rebuild_active_[i] = false;
         }
-      } else {
+      }
+      if (!rebuild_active_[i]) {
+        PauseBetweenQueries();
         Panel(1, "y2," + p);
         last = channel_.QueryController(query::kMemberInfo, answer);
         if (Aborted()) return PollOutcome::kAborted;

@@ -379,8 +379,16 @@ TEST_F(MonitorPollTest, RebuildIsReadThroughMemberThenArrayQueries) {
     s.rebuild.active = false;
     s.ports[1].state = ve::port_state::kPresent;
   });
+  const size_t traced = rig.ui.panel_history.size();
   m.PollEnclosures();
   EXPECT_EQ(rig.NewOpcodes(1), (std::vector<uint8_t>{0x15, 0x17}));
+  // The member status follows in the same pass: one pass for each enclosure.
+  std::vector<std::string> passes;
+  for (size_t n = traced; n < rig.ui.panel_history.size(); ++n) {
+    const auto& [panel, text] = rig.ui.panel_history[n];
+    if (panel == 0 && text.find(",yy,") != std::string::npos) passes.push_back(text);
+  }
+  EXPECT_EQ(passes, (std::vector<std::string>{"01,yy,04", "01,yy,04"}));
   EXPECT_FALSE(m.rebuild_active(0));
   EXPECT_EQ(rig.view.Text("Label18"), "Normal");
 }
