@@ -58,7 +58,10 @@ void DesktopProgram::WireWindow() {
 
   connect(&w, &MainWindow::pageEntered, this, [&m](int page) {
     if (page == 0) m.SelectDisplayedDevice(m.displayed_index());
+    if (page == 2) m.SelectUpgradeDevice(m.upgrade_page_index());
   });
+  connect(&w, &MainWindow::upgradeDeviceSelected, this,
+          [&m](int device) { m.SelectUpgradeDevice(device); });
   connect(&w, &MainWindow::statusDeviceSelected, this,
           [&m](int device) { m.SelectDisplayedDevice(device); });
   connect(&w, &MainWindow::controlClicked, this, [&m](const QString& name) {

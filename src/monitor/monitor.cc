@@ -370,9 +370,16 @@ void Monitor::SelectDisplayedDevice(int index) {
   current_index_ = index;
   view_.SetImageVariant("Image0_D1", index == 0 ? ImageVariant::kYellow : ImageVariant::kWhite);
   view_.SetImageVariant("Image0_D2", index == 1 ? ImageVariant::kYellow : ImageVariant::kWhite);
-  RefreshDeviceCaptions();
+  // Before the first detection there is nothing to name: the title keeps the product's own.
+  if (current_.count != 0) RefreshDeviceCaptions();
   status_page_.Reset();
   RefreshStatusPage(true);
+}
+
+void Monitor::SelectUpgradeDevice(int index) {
+  upgrade_page_index_ = index;
+  current_index_ = index;
+  if (index < current_.count) channel_.selection().current_drive = DriveOf(index);
 }
 
 void Monitor::RefreshStatusPage(bool force) {

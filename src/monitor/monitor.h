@@ -69,6 +69,9 @@ class Monitor {
   void RefreshStatusPage(bool force);
   // The Status page's device selectors.
   void SelectDisplayedDevice(int index);
+  // The Upgrade page's device selectors and entering that page: the chosen enclosure becomes the
+  // one device commands address.
+  void SelectUpgradeDevice(int index);
 
   // Worker bodies, one step each; the threads loop over them until told to stop.
   // True when a detection ran (otherwise the caller sleeps 100 ms).
@@ -84,6 +87,7 @@ class Monitor {
   EnclosureStatusTable& mutable_records() { return records_; }
   EnclosureDiscovery& discovery() { return discovery_; }
   int displayed_index() const { return displayed_index_; }
+  int upgrade_page_index() const { return upgrade_page_index_; }
   int current_index() const { return current_index_; }
   uint8_t failure_counter(int index) const { return failure_counter_[index]; }
   bool rebuild_active(int index) const { return rebuild_active_[index]; }

@@ -84,6 +84,8 @@ TEST_F(DesktopProgramTest, StatusPageOfBothDevices) {
 
 TEST_F(DesktopProgramTest, PageButtonsWaitForTheFirstDetection) {
   program_->FormCreate();
+  // Nothing is listed yet, so the title names no device.
+  EXPECT_EQ(shell_->window().windowTitle().toStdString(), "RIRI ZUV v0.50.11-4c_Backup");
   EXPECT_FALSE(shell_->window().ClickPageButton(4));  // SMART; FirstPass still set
   Monitor& m = program_->monitor();
   ASSERT_TRUE(PumpUntil([&] { return m.flags.DetectDone.load() == 1; }));
@@ -91,6 +93,22 @@ TEST_F(DesktopProgramTest, PageButtonsWaitForTheFirstDetection) {
   ASSERT_TRUE(PumpUntil([&] { return m.flags.FirstPass.load() == 0; }));
   EXPECT_TRUE(shell_->window().ClickPageButton(4));
   EXPECT_EQ(view().CurrentPage(), 5);
+}
+
+TEST_F(DesktopProgramTest, EachPageAddressesItsOwnDevice) {
+  StartAndShowFirstStatus();
+  Monitor& m = program_->monitor();
+  MainWindow& w = shell_->window();
+  ASSERT_TRUE(w.ClickPageButton(kButtonUpgrade));
+  ASSERT_TRUE(w.SelectUpgradeDevice(1));
+  EXPECT_EQ(m.current_index(), 1);
+  m.RefreshDeviceCaptions();  // on the Upgrade page the title names the Upgrade page's device
+  EXPECT_EQ(w.windowTitle().toStdString(), "RIRI ZUV v0.50.11-4c_Backup - " + m.captions()[1]);
+
+  ASSERT_TRUE(w.ClickPageButton(kButtonStatus));
+  EXPECT_EQ(m.current_index(), 0);
+  ASSERT_TRUE(w.ClickPageButton(kButtonUpgrade));
+  EXPECT_EQ(m.current_index(), 1);
 }
 
 TEST_F(DesktopProgramTest, CloseIsRefusedWhileFirmwareIsWritten) {
