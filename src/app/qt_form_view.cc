@@ -94,8 +94,13 @@ void QtFormView::SetColor(std::string_view control, Rgb color) {
   w->setPalette(palette);
 }
 
+// A device caption stays up long enough to read the drive letters: six seconds.
 void QtFormView::SetHint(std::string_view control, std::string_view hint) {
-  if (QWidget* w = Find(control)) w->setToolTip(ToQString(hint));
+  constexpr int kHintHidePauseMs = 6000;
+  QWidget* w = Find(control);
+  if (!w) return;
+  w->setToolTip(ToQString(hint));
+  w->setToolTipDuration(kHintHidePauseMs);
 }
 
 void QtFormView::SetImageVariant(std::string_view control, ImageVariant variant) {

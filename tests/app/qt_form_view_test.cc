@@ -76,6 +76,7 @@ TEST_F(QtFormViewTest, RadioChoicesCanAllBeCleared) {
 TEST_F(QtFormViewTest, HintsPicturesProgressAndTitle) {
   view_.SetHint("Image0_D1", "Virtual RAID [E]");
   EXPECT_EQ(window_.findChild<QWidget*>("Image0_D1")->toolTip(), "Virtual RAID [E]");
+  EXPECT_EQ(window_.findChild<QWidget*>("Image0_D1")->toolTipDuration(), 6000);
   view_.SetImageVariant("Image2_D2", ImageVariant::kYellow);
   EXPECT_EQ(window_.findChild<ImageButton*>("Image2_D2")->variant(), ImageVariant::kYellow);
   view_.SetProgress("ProgressBar1", 42);
