@@ -9,8 +9,8 @@
 #include "device/system_information.h"
 #include "mail/startup_settings.h"
 #include "platform/drive_open_text.h"
-#include "platform/host_info.h"
 #include "platform/empty_volume_table.h"
+#include "platform/host_info.h"
 #include "platform/linux/linux_drive_io.h"
 #include "platform/settings_store.h"
 
@@ -36,8 +36,7 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
   }
   p->channel_ = std::make_unique<ControllerChannel>(*p->backend_, p->clock_, shell.ui());
   p->flash_ = std::make_unique<SpiFlash>(*p->channel_, p->progress_);
-  p->monitor_ = std::make_unique<Monitor>(*p->channel_, *p->flash_, *p->volumes_,
-                                          shell.form_view(),
+  p->monitor_ = std::make_unique<Monitor>(*p->channel_, *p->flash_, *p->volumes_, shell.form_view(),
                                           ProductTitle(shell.window().product_kind()));
   p->threads_ = std::make_unique<MonitorThreads>(*p->monitor_, p->dispatcher_, p->clock_);
   return p;
@@ -77,7 +76,8 @@ void DesktopProgram::FormCreate() {
   // Device-interface notifications: from the watcher's thread to the GUI thread.
   watcher_ = MakeDeviceWatcher(virtual_io_);
   const WatchStart started = watcher_->Start([this](const DeviceEvent&) {
-    QMetaObject::invokeMethod(this, [this] { monitor_->OnDeviceChange(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { monitor_->OnDeviceChange(); }, Qt::QueuedConnection);
   });
   if (!started.started && !shell_.options().use_virtual) {
     std::fprintf(stderr, "ririzuv: %s\n", started.reason.c_str());
@@ -101,7 +101,8 @@ void DesktopProgram::FormCreate() {
   SettingsStore settings;
   const StartupSettings startup = RepairNotificationSettings(settings);
   if (startup.reload_requested) monitor_->flags.MailRequest |= 0x01;
-  if (!startup.error.empty()) std::fprintf(stderr, "ririzuv: settings: %s\n", startup.error.c_str());
+  if (!startup.error.empty())
+    std::fprintf(stderr, "ririzuv: settings: %s\n", startup.error.c_str());
 
   shell_.window().ShowPage(0);
   shell_.window().SelectStatusDevice(0);

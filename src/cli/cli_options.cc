@@ -83,8 +83,8 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
     }
   }
   if (o.command.empty()) return fail("no command given");
-  static const char* kCommands[] = {"query", "detect", "status", "flash", "monitor", "sysinfo",
-                                    "help"};
+  static const char* kCommands[] = {"query",   "detect",  "status", "flash",
+                                    "monitor", "sysinfo", "help"};
   bool known = false;
   for (const char* c : kCommands) known = known || o.command == c;
   if (!known) return fail("unknown command '" + o.command + "'");

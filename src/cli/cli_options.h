@@ -13,9 +13,9 @@ struct CliOptions {
   bool trace = false;
   bool json = false;
   std::optional<int> drive;
-  std::string command;             // query, detect, status, flash, monitor, sysinfo, help
-  std::vector<std::string> args;   // the command's own arguments
-  std::string output_file;         // -o FILE
+  std::string command;                // query, detect, status, flash, monitor, sysinfo, help
+  std::vector<std::string> args;      // the command's own arguments
+  std::string output_file;            // -o FILE
   std::optional<double> for_seconds;  // monitor --for SECONDS
   bool stats = false;                 // monitor --stats: how long the loop was busy at most
 };

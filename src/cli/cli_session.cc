@@ -2,11 +2,11 @@
 
 #include <iostream>
 
+#include "cli/virtual_backend.h"
 #include "device/tracing_drive_io.h"
 #include "platform/empty_volume_table.h"
 #include "platform/folders.h"
 #include "platform/linux/linux_drive_io.h"
-#include "cli/virtual_backend.h"
 
 namespace ririzuv::cli {
 CliSession::CliSession(std::ostream& err) : ui_(err) {}
@@ -30,9 +30,9 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
     // Real enclosures have one controller channel: the desktop program holds the same lock for
     // as long as it runs, so the two never interleave their command sequences.
     LockAttempt attempt;
-    s->channel_lock_ = InstanceGuard::AcquireWithin("KV_GUI", RuntimeFolder(), *s->clock_,
-                                                    std::chrono::seconds(2),
-                                                    std::chrono::milliseconds(50), &attempt);
+    s->channel_lock_ =
+        InstanceGuard::AcquireWithin("KV_GUI", RuntimeFolder(), *s->clock_, std::chrono::seconds(2),
+                                     std::chrono::milliseconds(50), &attempt);
     if (!s->channel_lock_ && attempt.outcome == LockOutcome::kHeldElsewhere) {
       err << "ririzuvctl: the desktop program (or another ririzuvctl) is using the enclosures; "
              "close it and try again\n";
@@ -58,9 +58,7 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
   return s;
 }
 
-std::unique_ptr<DeviceWatcher> CliSession::MakeWatcher() {
-  return MakeDeviceWatcher(virtual_io_);
-}
+std::unique_ptr<DeviceWatcher> CliSession::MakeWatcher() { return MakeDeviceWatcher(virtual_io_); }
 
 const DetectionTables& CliSession::Detect() {
   discovery_->ListDriveLetters();

@@ -18,9 +18,9 @@
 #include "platform/clock.h"
 #include "platform/device_watcher.h"
 #include "platform/drive_io.h"
-#include "virtual_enclosure/virtual_drive_io.h"
 #include "platform/instance_guard.h"
 #include "platform/volume_table.h"
+#include "virtual_enclosure/virtual_drive_io.h"
 
 namespace ririzuv::cli {
 

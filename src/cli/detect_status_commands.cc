@@ -1,6 +1,5 @@
-#include <nlohmann/json.hpp>
-
 #include <cerrno>
+#include <nlohmann/json.hpp>
 #include <ostream>
 
 #include "cli/commands.h"

@@ -10,9 +10,7 @@ namespace ririzuv::cli {
 namespace {
 
 // Controller texts come padded with blanks to their field width; scripts want the value.
-std::string WithoutPadding(std::string text) {
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+std::string WithoutPadding(std::string text) { return text.erase(text.find_last_not_of(' ') + 1); }
 
 }  // namespace
 
@@ -25,11 +23,16 @@ std::vector<std::string> VolumesOnDrive(const std::vector<Volume>& volumes, int 
 
 std::string DiskStateWord(DiskState state) {
   switch (state) {
-    case DiskState::kAbsent: return "absent";
-    case DiskState::kPresent: return "present";
-    case DiskState::kFailed: return "failed";
-    case DiskState::kInserted: return "inserted";
-    case DiskState::kNone: break;
+    case DiskState::kAbsent:
+      return "absent";
+    case DiskState::kPresent:
+      return "present";
+    case DiskState::kFailed:
+      return "failed";
+    case DiskState::kInserted:
+      return "inserted";
+    case DiskState::kNone:
+      break;
   }
   return "none";
 }
@@ -119,7 +122,8 @@ std::string StatusText(const nlohmann::json& e) {
       s << ", " << model << ", serial " << trimmed(d["serial"].get<std::string>()) << ", "
         << d["capacity"].get<std::string>();
     }
-    if (!d["link_speed"].get<std::string>().empty()) s << ", " << d["link_speed"].get<std::string>();
+    if (!d["link_speed"].get<std::string>().empty())
+      s << ", " << d["link_speed"].get<std::string>();
     if (d["rebuilding"].get<bool>()) s << ", rebuilding";
     s << "\n";
   }

@@ -9,8 +9,8 @@ namespace ririzuv {
 std::unique_ptr<virtual_enclosure::VirtualDriveIo> MakeVirtualBackend(
     const std::string& scenario_file, Clock& clock, std::string& error) {
   if (scenario_file.empty()) {
-    return std::make_unique<virtual_enclosure::VirtualDriveIo>(
-        virtual_enclosure::DefaultScenario(), clock);
+    return std::make_unique<virtual_enclosure::VirtualDriveIo>(virtual_enclosure::DefaultScenario(),
+                                                               clock);
   }
   const auto loaded = virtual_enclosure::LoadScenarioFile(scenario_file);
   if (!loaded.ok()) {

@@ -24,14 +24,13 @@ constexpr size_t kPortOrder = 49;
 constexpr size_t kModel = 54;
 constexpr size_t kModelWidth = 40;
 constexpr size_t kProductName = 160;
-constexpr size_t kInquiryIdentity = 8;   // vendor and start of product in the INQUIRY answer
+constexpr size_t kInquiryIdentity = 8;  // vendor and start of product in the INQUIRY answer
 constexpr size_t kInquiryIdentityWidth = 16;
 constexpr size_t kScheduleFlags = 134;
 constexpr std::array<size_t, 3> kPeriodValues = {136, 137, 138};
 
 bool IsNoEnclosureAnswer(const IdentificationBlock& b) {
-  return b[kNotEnclosureLow] == 0 &&
-         (b[kNotEnclosureHigh] == 0x50 || b[kNotEnclosureHigh] == 0x05);
+  return b[kNotEnclosureLow] == 0 && (b[kNotEnclosureHigh] == 0x50 || b[kNotEnclosureHigh] == 0x05);
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ using IdentificationBlock = std::array<uint8_t, 512>;
 
 // One record of the drive-letter table; on Linux a volume name stands where a letter stood.
 struct DriveLetterRecord {
-  std::string letter;          // volume name, e.g. "sdb1"
-  uint8_t drive_type = 0;      // 3 fixed disk, 0xFF could not be read
-  uint8_t disk_number = 0;     // low byte of the physical disk number of the first extent
+  std::string letter;       // volume name, e.g. "sdb1"
+  uint8_t drive_type = 0;   // 3 fixed disk, 0xFF could not be read
+  uint8_t disk_number = 0;  // low byte of the physical disk number of the first extent
   uint64_t starting_offset = 0;
   uint64_t extent_length = 0;
   friend bool operator==(const DriveLetterRecord&, const DriveLetterRecord&) = default;

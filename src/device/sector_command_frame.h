@@ -42,7 +42,8 @@ struct SectorCommandFrame {
 };
 
 // Preamble, header, command, (payload), then the CRC-32 of all preceding bytes, big-endian.
-SectorCommandFrame BuildShortFrame(const FrameHeader& header, const std::array<uint8_t, 4>& command);
+SectorCommandFrame BuildShortFrame(const FrameHeader& header,
+                                   const std::array<uint8_t, 4>& command);
 SectorCommandFrame BuildLongFrame(const FrameHeader& header, const std::array<uint8_t, 4>& command,
                                   std::span<const uint8_t, kFramePayloadSize> payload);
 

@@ -27,8 +27,8 @@ DriveHandle OpenDriveHandle(DriveIo& io, unsigned drive_number, DriveAccess acce
   return DriveHandle(&io, io.Open(drive_number, access));
 }
 
-bool ReadSectors(const DriveHandle& handle, uint32_t lba, std::span<uint8_t> buffer,
-                 uint8_t count, UiPort* ui) {
+bool ReadSectors(const DriveHandle& handle, uint32_t lba, std::span<uint8_t> buffer, uint8_t count,
+                 UiPort* ui) {
   return Run(handle, Read10Command(lba, count), buffer, ui);
 }
 

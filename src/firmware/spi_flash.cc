@@ -86,8 +86,8 @@ bool SpiFlash::ReadSPI(const FlashTarget& target, uint32_t start, uint32_t lengt
                        std::span<uint8_t> dest) {
   if (dest.size() < length) return false;
   auto lock = channel_.LockExchange();
-  const DriveHandle handle = OpenOrReport(target.detect_busy ? target.probed_drive
-                                                             : target.locked_drive);
+  const DriveHandle handle =
+      OpenOrReport(target.detect_busy ? target.probed_drive : target.locked_drive);
   if (!handle.valid()) return false;
   std::array<uint8_t, kFlashRwUnit> chunk{};
   return RunUnits(channel_, progress_, start, length, kFlashRwUnit, kReadMessages,
@@ -123,10 +123,9 @@ bool SpiFlash::EraseSPI(const FlashTarget& target, uint32_t start, uint32_t leng
   auto lock = channel_.LockExchange();
   const DriveHandle handle = OpenOrReport(target.locked_drive);
   if (!handle.valid()) return false;
-  return RunUnits(channel_, progress_, start, length, kFlashEraseUnit, kEraseMessages,
-                  [&](uint32_t address, uint32_t) {
-                    return channel_.EraseFlashBlock(handle, address);
-                  });
+  return RunUnits(
+      channel_, progress_, start, length, kFlashEraseUnit, kEraseMessages,
+      [&](uint32_t address, uint32_t) { return channel_.EraseFlashBlock(handle, address); });
 }
 
 }  // namespace ririzuv

@@ -13,7 +13,9 @@ StartupSettings RepairNotificationSettings(SettingsStore& store) {
   }
   result.settings_exist = true;
   const auto names = store.ValueNames(kSettingsKey);
-  auto has = [&](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+  auto has = [&](const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
   if (!has("UserID")) {
     const auto addr = store.ReadString(kSettingsKey, "Addr");
     const std::string address = addr.ok() ? addr.value : std::string();

@@ -85,17 +85,28 @@ void HeadlessLoop::Run(double seconds) {
       t.next = now + t.interval;
       if (!view_.IsTimerEnabled(t.number)) continue;
       switch (t.number) {
-        case 1: Measure("Timer1", [&] { monitor_.Timer1Timer(); }); break;
-        case 2: Measure("Timer2", [&] { monitor_.Timer2Timer(); }); break;
-        case 3: Measure("Timer3", [&] { monitor_.Timer3Timer(); }); break;
-        case 4: Measure("Timer4", [&] { monitor_.Timer4Timer(); }); break;
-        case 5: Measure("Timer5", [&] { monitor_.Timer5Timer(); }); break;
+        case 1:
+          Measure("Timer1", [&] { monitor_.Timer1Timer(); });
+          break;
+        case 2:
+          Measure("Timer2", [&] { monitor_.Timer2Timer(); });
+          break;
+        case 3:
+          Measure("Timer3", [&] { monitor_.Timer3Timer(); });
+          break;
+        case 4:
+          Measure("Timer4", [&] { monitor_.Timer4Timer(); });
+          break;
+        case 5:
+          Measure("Timer5", [&] { monitor_.Timer5Timer(); });
+          break;
       }
     }
     // Sleep until the next timer is due (at most 100 ms, so Ctrl-C and device changes are
     // seen promptly); handed-over work wakes the loop at once.
     auto next = now + milliseconds(100);
     for (const Timer& t : timers) next = std::min(next, t.next);
+    if (seconds > 0) next = std::min(next, end);
     const auto wait = std::max(std::chrono::nanoseconds(0), next - clock_.SinceStart());
     std::unique_lock lock(mutex_);
     cv_.wait_for(lock, wait, [&] { return !tasks_.empty() || quit_.load(); });

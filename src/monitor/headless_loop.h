@@ -4,13 +4,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <string>
-#include <thread>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "monitor/form_view.h"
 #include "monitor/main_thread_dispatcher.h"

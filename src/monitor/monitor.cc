@@ -13,9 +13,9 @@ namespace ririzuv {
 namespace {
 
 constexpr uint32_t kQueryGapMs = 200;
-constexpr std::array<const char*, 8> kMenuImages = {
-    "Image2_Load", "Image2_Upgrade", "Image_Sts",   "Image_About",
-    "Image_SMART", "Image_Setup",    "Image_Email", "Image_FWUpg"};
+constexpr std::array<const char*, 8> kMenuImages = {"Image2_Load", "Image2_Upgrade", "Image_Sts",
+                                                    "Image_About", "Image_SMART",    "Image_Setup",
+                                                    "Image_Email", "Image_FWUpg"};
 constexpr std::array<const char*, 3> kPeriodChoices = {"RadioButton_30min", "RadioButton_1Hour",
                                                        "RadioButton_3Hour"};
 constexpr char kDriveDetecting[] = "Drive detecting";
@@ -132,11 +132,20 @@ void Monitor::HandOver() {
       handover_guard_ |= bit;
     }
     switch (bit) {
-      case work::kPoll: PollEnclosures(); break;
-      case work::kSchedule: if (hooks.send_schedule_query) hooks.send_schedule_query(); break;
-      case work::kScan: break;  // no control asks for it
-      case work::kSmartThresholds: if (hooks.smart_fetch) hooks.smart_fetch(0xD1); break;
-      case work::kSmartData: if (hooks.smart_fetch) hooks.smart_fetch(0xD0); break;
+      case work::kPoll:
+        PollEnclosures();
+        break;
+      case work::kSchedule:
+        if (hooks.send_schedule_query) hooks.send_schedule_query();
+        break;
+      case work::kScan:
+        break;  // no control asks for it
+      case work::kSmartThresholds:
+        if (hooks.smart_fetch) hooks.smart_fetch(0xD1);
+        break;
+      case work::kSmartData:
+        if (hooks.smart_fetch) hooks.smart_fetch(0xD0);
+        break;
     }
     flags.WorkRequest &= static_cast<uint8_t>(~bit);
     handover_guard_ &= static_cast<uint8_t>(~bit);
@@ -173,8 +182,8 @@ void Monitor::Timer3Timer() {
     if (smart_pending || n == 0) {
       view_.SetText("Label21", "Updating...");
     } else {
-      view_.SetText("Label21", "Updates after " + std::to_string(n) +
-                                   (n == 1 ? " second." : " seconds."));
+      view_.SetText("Label21",
+                    "Updates after " + std::to_string(n) + (n == 1 ? " second." : " seconds."));
     }
   }
   if (smart_pending) return;

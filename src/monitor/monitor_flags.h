@@ -10,11 +10,11 @@ namespace ririzuv {
 
 // Bits of WorkRequest.
 namespace work {
-inline constexpr uint8_t kPoll = 0x01;            // status poll due
-inline constexpr uint8_t kSchedule = 0x02;        // schedule query due
-inline constexpr uint8_t kScan = 0x04;            // scan command due (nothing sets it)
+inline constexpr uint8_t kPoll = 0x01;      // status poll due
+inline constexpr uint8_t kSchedule = 0x02;  // schedule query due
+inline constexpr uint8_t kScan = 0x04;      // scan command due (nothing sets it)
 inline constexpr uint8_t kSmartThresholds = 0x08;
-inline constexpr uint8_t kPollArmed = 0x10;       // Timer2 armed; not a request
+inline constexpr uint8_t kPollArmed = 0x10;  // Timer2 armed; not a request
 inline constexpr uint8_t kSmartData = 0x20;
 inline constexpr uint8_t kRequestMask = 0x2F;
 // What a finished detection asks for at once: a poll and a SMART refresh.

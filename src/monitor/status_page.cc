@@ -17,9 +17,10 @@ bool StatusPage::Refresh(bool force, const StatusPageInput& in) {
   view_.SetColor("Label7", (alarm & alarm_byte::kOverHeat) ? kRed : kBlue);
   view_.SetText("Label5", std::to_string(r.fan_speed()));
   view_.SetText("Label7", std::to_string(r.temperature()));
-  view_.SetVisible("Panel11", in.fan_panel_switch &&
-                                  (alarm & alarm_byte::kReportsFanMask) == alarm_byte::kReportsFan &&
-                                  alarm != alarm_byte::kHidePanel);
+  view_.SetVisible("Panel11",
+                   in.fan_panel_switch &&
+                       (alarm & alarm_byte::kReportsFanMask) == alarm_byte::kReportsFan &&
+                       alarm != alarm_byte::kHidePanel);
 
   view_.SetText("Label17", ModeName(r.mode_code()));
 

@@ -14,7 +14,7 @@ struct StatusPageInput {
   const EnclosureStatus* record = nullptr;  // the displayed enclosure's record
   int enclosure_count = 0;
   bool any_device_checked = false;
-  std::string firmware_text;   // the shared firmware revision text
+  std::string firmware_text;      // the shared firmware revision text
   bool fan_panel_switch = false;  // hybrid enclosure or firmware dated 100126 or later
   bool scan_display = false;      // firmware dated 90619 or later
 };

@@ -16,9 +16,9 @@ namespace ririzuv {
 enum class DriveAccess { kRead, kReadWrite };
 
 struct DriveOpenResult {
-  int handle = -1;          // -1 when the drive could not be opened
-  int error = 0;            // errno-style reason when handle is -1
-  std::string device;       // what was opened, e.g. "/dev/sdb" or "virtual drive 1"
+  int handle = -1;     // -1 when the drive could not be opened
+  int error = 0;       // errno-style reason when handle is -1
+  std::string device;  // what was opened, e.g. "/dev/sdb" or "virtual drive 1"
   bool ok() const { return handle >= 0; }
 };
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
-#include <chrono>
 #include "platform/device_watcher.h"
 #include "virtual_enclosure/virtual_drive_io.h"
 
@@ -19,8 +19,8 @@ class VirtualDeviceWatcher final : public DeviceWatcher {
   // Looks at the scenario's timeline every `period` of real time, like a bus that lives in the
   // real world, so events are announced when they are due even while nothing reads the drives.
   // (Through the Clock, a manual clock would spin here and race the scenario ahead.)
-  explicit VirtualDeviceWatcher(VirtualDriveIo& io, std::chrono::milliseconds period =
-                                                        std::chrono::milliseconds(250));
+  explicit VirtualDeviceWatcher(VirtualDriveIo& io,
+                                std::chrono::milliseconds period = std::chrono::milliseconds(250));
   ~VirtualDeviceWatcher() override { Stop(); }
 
   WatchStart Start(Callback on_event) override;

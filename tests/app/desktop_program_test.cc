@@ -1,7 +1,6 @@
 // The desktop program on the virtual enclosure, offscreen: detection, the first poll and the
 // Status page of both devices, with the worker threads running for real.
 #include "app/desktop_program.h"
-#include "app/qt_ui_port.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+
+#include "app/qt_ui_port.h"
 
 namespace ririzuv {
 namespace {

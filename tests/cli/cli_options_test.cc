@@ -60,8 +60,7 @@ TEST(CliOptions, Numbers) {
 
 TEST(HexDump, LineLayout) {
   std::vector<uint8_t> bytes = {'_', '_', 'A', 0x00, 0xFF};
-  EXPECT_EQ(HexDump(bytes),
-            "0000: 5F 5F 41 00 FF                                   |__A..|\n");
+  EXPECT_EQ(HexDump(bytes), "0000: 5F 5F 41 00 FF                                   |__A..|\n");
   EXPECT_EQ(HexString(bytes), "5f5f4100ff");
 }
 

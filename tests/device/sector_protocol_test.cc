@@ -16,8 +16,9 @@ using testing::ScriptedDriveIo;
 
 TEST(SectorCommandFrame, WorkedIdentifyFrame) {
   const auto f = BuildShortFrame(kShortQueryHeader, {0x10, 0xCF, 0xDF, 0xEF});
-  const std::vector<uint8_t> expected = {0x43, 0x00, 0x71, 0x00, 0xA7, 0x00, 0xDF, 0x00, 0x00, 0x04,
-                                         0xEF, 0xFF, 0x10, 0xCF, 0xDF, 0xEF, 0x1B, 0xDF, 0x38, 0x2E};
+  const std::vector<uint8_t> expected = {0x43, 0x00, 0x71, 0x00, 0xA7, 0x00, 0xDF,
+                                         0x00, 0x00, 0x04, 0xEF, 0xFF, 0x10, 0xCF,
+                                         0xDF, 0xEF, 0x1B, 0xDF, 0x38, 0x2E};
   EXPECT_EQ(std::vector<uint8_t>(f.view().begin(), f.view().end()), expected);
   EXPECT_EQ(FrameCrc32(f.view().first(16)), 0x1BDF382Eu);
   EXPECT_EQ(FrameLbas(f), (std::vector<uint32_t>{67, 113, 167, 223, 256, 260, 495, 511, 528, 719,
@@ -41,7 +42,8 @@ TEST(SectorCommandFrame, LongFrameCarriesPayloadAndCrcOverAll144Bytes) {
 TEST(SectorCommandFrame, StatusNormalisationAndFlashAddressAndFis) {
   for (uint8_t known : {0x00, 0x10, 0x20, 0xC0, 0xD0, 0xE0, 0xF0, 0xFF})
     EXPECT_EQ(NormalizeControllerStatus(known), known);
-  for (uint8_t other : {0x01, 0x21, 0x37, 0xF4, 0xFE}) EXPECT_EQ(NormalizeControllerStatus(other), 0xF4);
+  for (uint8_t other : {0x01, 0x21, 0x37, 0xF4, 0xFE})
+    EXPECT_EQ(NormalizeControllerStatus(other), 0xF4);
 
   EXPECT_EQ(FlashUnitBytes(0x1FF80), (std::array<uint8_t, 2>{0x03, 0xFF}));
   EXPECT_EQ(FlashUnitBytes(0x7F), (std::array<uint8_t, 2>{0x00, 0x00}));  // low 7 bits dropped
@@ -154,11 +156,11 @@ TEST(PassThroughRequest, Read10ImageByteForByte) {
   const auto b = BuildPassThroughRequest(Read10Command(0x5FFF, 1), 0x12345678);
   std::array<uint8_t, 80> expected{};
   expected[0] = 44;
-  expected[4] = 1;    // TargetId
-  expected[6] = 10;   // CdbLength
-  expected[7] = 24;   // SenseInfoLength
-  expected[8] = 1;    // DataIn
-  expected[13] = 2;   // 512 bytes
+  expected[4] = 1;      // TargetId
+  expected[6] = 10;     // CdbLength
+  expected[7] = 24;     // SenseInfoLength
+  expected[8] = 1;      // DataIn
+  expected[13] = 2;     // 512 bytes
   expected[16] = 0xB8;  // 3000
   expected[17] = 0x0B;
   expected[20] = 0x78;
@@ -173,7 +175,7 @@ TEST(PassThroughRequest, Read10ImageByteForByte) {
 
 TEST(PassThroughRequest, WriteAndInquiryFields) {
   const auto w = BuildPassThroughRequest(Write10Command(7, 1), 0);
-  EXPECT_EQ(w[8], 0);                      // data to device
+  EXPECT_EQ(w[8], 0);  // data to device
   EXPECT_EQ(w[16] | (w[17] << 8), 1000);
   EXPECT_EQ(w[28], 0x2A);
   const auto q = BuildPassThroughRequest(InquiryCommand(), 0);

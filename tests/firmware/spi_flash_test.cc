@@ -53,8 +53,8 @@ TEST_F(SpiFlashTest, ReadWalksUnitsAndCountsProgress) {
   EXPECT_EQ(seen, (std::vector<std::pair<uint8_t, uint32_t>>{{0x20, 0}, {0x20, 0x80}}));
   EXPECT_EQ(progress, 2u);
   EXPECT_EQ(dest[0], 0);
-  EXPECT_EQ(dest[128], 1);    // second unit's data
-  EXPECT_EQ(dest[199], 72);   // only `length` bytes are copied out
+  EXPECT_EQ(dest[128], 1);   // second unit's data
+  EXPECT_EQ(dest[199], 72);  // only `length` bytes are copied out
   EXPECT_EQ(io.closes, 1);
 }
 

@@ -33,8 +33,8 @@ TEST_F(StartupSettingsTest, UserIdTakenFromAddressAndSendFlagAdded) {
     const char* addr;
     const char* user;
   };
-  for (const Case& c : {Case{"alice@example.org", "alice"}, Case{"no-at-sign", "no-at-sign"},
-                        Case{"@lead", ""}}) {
+  for (const Case& c :
+       {Case{"alice@example.org", "alice"}, Case{"no-at-sign", "no-at-sign"}, Case{"@lead", ""}}) {
     ASSERT_TRUE(store_.DeleteKey(kSettingsKey));
     ASSERT_TRUE(store_.WriteString(kSettingsKey, "Addr", c.addr));
     const StartupSettings s = RepairNotificationSettings(store_);

@@ -14,8 +14,8 @@
 #include "monitor/monitor.h"
 #include "platform/clock.h"
 #include "platform/volume_table.h"
-#include "support/recording_form_view.h"
 #include "support/drive_test_doubles.h"
+#include "support/recording_form_view.h"
 #include "support/recording_ui.h"
 #include "virtual_enclosure/scenario.h"
 #include "virtual_enclosure/virtual_drive_io.h"
@@ -23,7 +23,6 @@
 namespace ririzuv::testing {
 
 inline constexpr char kProductTitle[] = "RIRI ZUV v0.50.11-4c_Backup";
-
 
 struct MonitorRig {
   explicit MonitorRig(
