@@ -12,8 +12,11 @@ void ConsoleUi::ShowMessage(std::string_view text, std::string_view caption, Mes
 }
 
 void ConsoleUi::SetStatusPanel(int panel, std::string_view text) {
-  std::lock_guard lock(mutex_);
-  panels_[panel] = std::string(text);
+  {
+    std::lock_guard lock(mutex_);
+    panels_[panel] = std::string(text);
+  }
+  if (on_panel_) on_panel_(panel, std::string(text));
 }
 
 std::string ConsoleUi::panel(int index) const {

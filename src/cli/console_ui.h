@@ -22,6 +22,10 @@ class ConsoleUi final : public UiPort {
     if (tick_) tick_();
   }
   void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
+  // Called with every status-bar text as it is set (e.g. to echo retries of a long command).
+  void set_on_panel(std::function<void(int, const std::string&)> on_panel) {
+    on_panel_ = std::move(on_panel);
+  }
   std::string panel(int index) const;
 
  private:
@@ -29,6 +33,7 @@ class ConsoleUi final : public UiPort {
   mutable std::mutex mutex_;
   std::map<int, std::string> panels_;
   std::function<void()> tick_;
+  std::function<void(int, const std::string&)> on_panel_;
 };
 
 }  // namespace ririzuv::cli

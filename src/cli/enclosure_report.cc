@@ -45,7 +45,7 @@ nlohmann::json DetectEntry(int slot_index, const EnclosureSlot& slot,
   j["slot"] = slot_index;
   j["drive"] = slot.drive();
   j["bridge_kind"] = slot.bridge_kind;
-  j["flash_type"] = Hex2(slot.flash_type);
+  j["flash_type"] = HexByte(slot.flash_type);
   j["model"] = DiskText(std::span<const uint8_t>(identification).subspan(54, 40),
                         DiskTextKind::kModelZerosAsSpaces);
   j["firmware"] = FirmwareRevisionText(image);
@@ -116,7 +116,7 @@ std::string StatusText(const nlohmann::json& e) {
   auto trimmed = [](std::string t) { return t.erase(t.find_last_not_of(' ') + 1); };
   for (const auto& d : e["disks"]) {
     s << "  " << d["name"].get<std::string>() << ": " << d["state"].get<std::string>()
-      << " (port code " << Hex2(d["port_code"].get<unsigned>()) << ")";
+      << " (port code " << HexByte(d["port_code"].get<unsigned>()) << ")";
     const std::string model = trimmed(d["model"].get<std::string>());
     if (d["state"] != "absent" || !model.empty()) {
       s << ", " << model << ", serial " << trimmed(d["serial"].get<std::string>()) << ", "

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "firmware/spi_flash.h"
+#include "monitor/status_texts.h"
 #include "platform/terminal.h"
 
 namespace ririzuv::cli {
@@ -37,6 +38,15 @@ int RunFlash(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream
   const auto drive = ResolveDrive(s, o, err);
   if (!drive) return kExitFailure;
 
+  // A drive that is no enclosure would cost nine 3-second attempts per unit: ask first.
+  ReplySector identify{};
+  const ControllerResult answer = s.channel().QueryControllerOn(*drive, query::kIdentify, identify);
+  if (answer != ControllerResult::kDone) {
+    err << "ririzuvctl: drive " << *drive << " does not answer as an enclosure (result "
+        << HexByte(ToByte(answer)) << ")\n";
+    return kExitFailure;
+  }
+
   const uint32_t units = static_cast<uint32_t>((*length + kFlashRwUnit - 1) / kFlashRwUnit);
   const bool show_progress = StderrIsTerminal();
   uint32_t shown = ~0u;
@@ -48,15 +58,21 @@ int RunFlash(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream
     err << "\rreading flash: " << done << "/" << units << " units (" << done * 100 / units << "%)"
         << std::flush;
   });
+  // Retries are worth seeing while they happen, on a terminal or not.
+  s.ui().set_on_panel([&](int panel, const std::string& text) {
+    if (panel != kMessagePanel) return;
+    if (show_progress) err << "\n";
+    err << "ririzuvctl: " << text << "\n";
+  });
   std::vector<uint8_t> data(*length);
   const FlashTarget target{.locked_drive = *drive};
   const bool ok = s.flash().ReadSPI(target, static_cast<uint32_t>(*address),
                                     static_cast<uint32_t>(*length), data);
   s.ui().set_tick(nullptr);
+  s.ui().set_on_panel(nullptr);
   if (show_progress && units > 0) err << "\n";
   if (!ok) {
-    const std::string why = s.ui().panel(kMessagePanel);
-    err << "ririzuvctl: flash read failed" << (why.empty() ? "" : ": " + why) << "\n";
+    err << "ririzuvctl: flash read failed\n";
     return kExitFailure;
   }
   std::ofstream file(o.output_file, std::ios::binary | std::ios::trunc);

@@ -4,12 +4,6 @@
 
 namespace ririzuv::cli {
 
-std::string Hex2(unsigned value) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02X", value & 0xFF);
-  return b;
-}
-
 std::string HexString(std::span<const uint8_t> bytes) {
   static const char kDigits[] = "0123456789abcdef";
   std::string s;

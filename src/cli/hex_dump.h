@@ -10,7 +10,5 @@ namespace ririzuv::cli {
 std::string HexDump(std::span<const uint8_t> bytes);
 // Two lower-case hex digits per byte, no separators.
 std::string HexString(std::span<const uint8_t> bytes);
-// Two upper-case hex digits.
-std::string Hex2(unsigned value);
 
 }  // namespace ririzuv::cli

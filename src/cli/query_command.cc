@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/hex_dump.h"
 #include "device/transport.h"
+#include "monitor/status_texts.h"
 #include "platform/drive_open_text.h"
 
 namespace ririzuv::cli {
@@ -40,7 +41,7 @@ int RunQuery(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream
     j["reply"] = HexString(reply);
     out << j.dump() << "\n";
   } else {
-    out << "result " << Hex2(ToByte(result)) << "\n";
+    out << "result " << HexByte(ToByte(result)) << "\n";
     out << "bridge kind " << (kind ? std::to_string(*kind) : std::string("none")) << "\n";
     out << HexDump(reply);
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "monitor/status_texts.h"
+
 namespace ririzuv {
 namespace {
 
@@ -10,10 +12,7 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr size_t kDateDigits = 6;
 constexpr size_t kDatePoint = 6;  // 0-based index of the seventh character
 
-void AppendHexByte(std::string& text, uint8_t byte) {
-  text += kHexDigits[byte >> 4];
-  text += kHexDigits[byte & 0x0F];
-}
+void AppendHexByte(std::string& text, uint8_t byte) { text += HexByte(byte); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

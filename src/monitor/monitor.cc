@@ -24,12 +24,6 @@ constexpr int kSchedulePage = 1;
 constexpr int kUpgradePage = 2;
 constexpr int kSmartPage = 5;
 
-std::string Hex2(uint32_t value) {
-  char b[4];
-  std::snprintf(b, sizeof b, "%02X", value & 0xFF);
-  return b;
-}
-
 const char* StatusImage(int index) { return index == 0 ? "Image0_D1" : "Image0_D2"; }
 const char* UpgradeImage(int index) { return index == 0 ? "Image2_D1" : "Image2_D2"; }
 
@@ -418,7 +412,7 @@ Monitor::PollOutcome Monitor::PollOne(int i, const std::string& counter) {
   Panel(0, "2x," + counter);
   if (last == ControllerResult::kDone) {
     for (uint16_t pass = 1; pass <= kRebuildLoopBound; ++pass) {
-      const std::string p = Hex2(pass);
+      const std::string p = HexByte(pass);
       Panel(0, p + ",yy," + counter);
       // Both steps run in one pass: an array answer that no longer reports a rebuild clears the
       // flag, and the member status is then read at once.
@@ -453,13 +447,13 @@ Monitor::PollOutcome Monitor::PollOne(int i, const std::string& counter) {
 
 void Monitor::PollEnclosures() {
   ++poll_counter_;
-  const std::string counter = Hex2(poll_counter_);
+  const std::string counter = HexByte(poll_counter_);
   Panel(3, "G = 2x, " + counter);
   if (flags.DeviceChangeCounter || DetectBusy || Aborted()) {
     flags.PollBusy = 0;
     return;
   }
-  Panel(2, "SC = 1x" + Hex2(static_cast<uint32_t>(current_.count)) + counter);
+  Panel(2, "SC = 1x" + HexByte(static_cast<uint32_t>(current_.count)) + counter);
   flags.PollBusy = 1;
   uint8_t changed = 0;
   for (int i = 0; i < kMaxShownDevices; ++i) {

@@ -58,4 +58,9 @@ std::string DiskText(std::span<const uint8_t> field, DiskTextKind kind) {
   return text;
 }
 
+std::string HexByte(uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
+}
+
 }  // namespace ririzuv

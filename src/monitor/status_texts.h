@@ -18,6 +18,9 @@ namespace ririzuv {
 // Whole GB (2^21 sectors) when there is at least one, else whole MB (2^11 sectors), truncated.
 [[nodiscard]] std::string CapacityText(uint64_t sectors);
 
+// A byte as two upper-case hexadecimal digits, the way every user text writes bytes.
+[[nodiscard]] std::string HexByte(uint32_t value);
+
 enum class DiskTextKind {
   kSerial,  // shown in full
   kModel,   // trailing spaces dropped, the first 6 characters always kept

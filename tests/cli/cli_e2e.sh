@@ -48,6 +48,23 @@ check "flash read writes LEN bytes" test "$(stat -c %s "$work/flash.bin")" -eq 3
 check "flash image signature" python3 -c '
 import sys; d=open(sys.argv[1],"rb").read(); assert d[128:132]==b"ZAZE", d[128:132]' "$work/flash.bin"
 
+# A flash read tells about retries as they happen, and gives up at once on a drive that is no
+# enclosure (instead of nine 3-second attempts per unit).
+python3 - "$scenarios/disk-pulled.json" "$work/flash-fault.json" <<'PY'
+import json, sys
+s = json.load(open(sys.argv[1]))
+s["events"] = []
+s["faults"] = [{"type": "wrong_status", "drive": 1, "command": 32, "times": 2}]
+json.dump(s, open(sys.argv[2], "w"))
+PY
+"$ctl" --virtual=$work/flash-fault.json --drive 1 flash read 0 256 -o "$work/f.bin" \
+  >/dev/null 2>"$work/err"
+check "flash retries succeed" test $? -eq 0
+check "flash retries shown" grep -qx "ririzuvctl: ReadSPI fail 2 times, Address = 0000" "$work/err"
+"$ctl" --virtual --drive 0 flash read 0 256 -o "$work/f.bin" >/dev/null 2>"$work/err"
+check "flash read of a plain disk exits 1" test $? -eq 1
+check "flash read of a plain disk says why" grep -q "does not answer as an enclosure" "$work/err"
+
 "$ctl" --virtual=$scenarios/disk-pulled.json --drive 1 status >/dev/null
 check "scenario file loads" test $? -eq 0
 
