@@ -33,10 +33,11 @@ check-sanitizers: deps
 # Each libFuzzer target for a short while on its seed corpus: a crash fails the run.
 fuzz-smoke: deps
 	@cmake --preset fuzz >/dev/null && cmake --build build/fuzz -j $(JOBS)
-	@for f in build/fuzz/fuzz/fuzz_*; do [ -x "$$f" ] || continue; \
-	  echo "fuzz: $$f"; mkdir -p build/fuzz/corpus/$$(basename $$f); \
-	  "$$f" -max_total_time=20 build/fuzz/corpus/$$(basename $$f) fuzz/corpus/$$(basename $$f) \
-	    >/tmp/$$(basename $$f).log 2>&1 || { tail -40 /tmp/$$(basename $$f).log; exit 1; }; done
+	@for f in build/fuzz/fuzz/fuzz_*; do [ -x "$$f" ] || continue; n=$$(basename $$f); \
+	  echo "fuzz: $$f"; mkdir -p build/fuzz/corpus/$$n; \
+	  dict=; [ -f fuzz/corpus/$$n.dict ] && dict=-dict=fuzz/corpus/$$n.dict; \
+	  "$$f" -max_total_time=20 $$dict build/fuzz/corpus/$$n fuzz/corpus/$$n \
+	    >/tmp/$$n.log 2>&1 || { tail -40 /tmp/$$n.log; exit 1; }; done
 
 bench: build
 	@$(BUILD_DIR)/bench/ririzuv_bench
