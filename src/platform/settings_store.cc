@@ -62,7 +62,8 @@ std::string CheckValue(const std::string& name, const Json& entry) {
   if (type == kBinary && value.is_string() && FromHex(value.get<std::string>(), &ignored)) {
     return {};
   }
-  return "value \"" + name + "\" is not a valid " + type.dump();
+  return "value \"" + name + "\" is not a valid " +
+         type.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -142,7 +143,10 @@ bool SettingsStore::Store(std::string_view key, Loaded& loaded) {
   Json document = Json::object();
   document["key"] = std::string(key);
   document["values"] = loaded.values;
-  if (!WriteFileAtomically(path, document.dump(2) + "\n", &error_)) return false;
+  if (!WriteFileAtomically(
+          path, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n",
+          &error_))
+    return false;
   loaded.state = Loaded::State::kLoaded;
   return true;
 }

@@ -123,6 +123,13 @@ TEST_F(SettingsStoreTest, DeleteValueAndKey) {
   EXPECT_FALSE(std::filesystem::exists(store_.KeyFile(kKey)));
 }
 
+TEST_F(SettingsStoreTest, TextThatIsNoUtf8IsStoredNotThrown) {
+  ASSERT_TRUE(store_.WriteString(kKey, "Addr", std::string("bad \xFF byte")));
+  const auto read = store_.ReadString(kKey, "Addr");
+  ASSERT_TRUE(read.ok());
+  EXPECT_EQ(read.value.substr(0, 4), "bad ");
+}
+
 TEST_F(SettingsStoreTest, AnEmptyKeyExistsOnceCreated) {
   ASSERT_TRUE(store_.CreateKey(kKey));
   EXPECT_TRUE(store_.KeyExists(kKey));
