@@ -58,7 +58,6 @@ void HeadlessLoop::NoteResponsive() {
 }
 
 void HeadlessLoop::Run(double seconds) {
-  loop_thread_ = std::this_thread::get_id();
   last_responsive_ = clock_.SinceStart();
   using std::chrono::milliseconds;
   struct Timer {

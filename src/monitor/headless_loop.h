@@ -22,8 +22,9 @@ class Monitor;
 
 class HeadlessLoop final : public MainThreadDispatcher {
  public:
+  // Built on the thread that will call Run(): that thread is the loop's main thread.
   HeadlessLoop(Monitor& monitor, FormView& view, Clock& clock)
-      : monitor_(monitor), view_(view), clock_(clock) {}
+      : monitor_(monitor), view_(view), clock_(clock), loop_thread_(std::this_thread::get_id()) {}
 
   // Workers call this; it waits until the loop has run the work, or the loop has stopped.
   void RunOnMainThread(const std::function<void()>& work) override;
@@ -65,7 +66,7 @@ class HeadlessLoop final : public MainThreadDispatcher {
   BusyRecord longest_busy_;
   std::chrono::nanoseconds longest_stall_{0};
   std::chrono::nanoseconds last_responsive_{0};
-  std::thread::id loop_thread_;
+  const std::thread::id loop_thread_;
 };
 
 }  // namespace ririzuv

@@ -83,7 +83,9 @@ check "unknown option exits 2" test $code -eq 2
 
 # Monitoring a pulled disk: HDD2 goes absent within a poll period of the change (here at 3 s).
 sed 's/"at": 20/"at": 3/' "$scenarios/disk-pulled.json" >"$work/pulled-early.json"
-"$ctl" --virtual=$work/pulled-early.json monitor --for 12 >"$work/monitor" 2>&1
+"$ctl" --virtual=$work/pulled-early.json monitor --for 12 --stats >"$work/monitor" 2>&1
+code=$?
+check "monitor exits 0 (and, in sanitizer builds, reports nothing)" test $code -eq 0
 check "monitor sees HDD2 pulled" grep -q "Mirroring(RAID1), HDD1 present, HDD2 absent" "$work/monitor"
 check "monitor ends cleanly" grep -q "stopped" "$work/monitor"
 
