@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/product_kind.h"
-#include "cli/virtual_backend.h"
+#include "virtual_enclosure/virtual_backend.h"
 #include "device/system_information.h"
 #include "mail/startup_settings.h"
 #include "platform/drive_open_text.h"

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "cli/virtual_backend.h"
+#include "virtual_enclosure/virtual_backend.h"
 #include "device/tracing_drive_io.h"
 #include "platform/empty_volume_table.h"
 #include "platform/folders.h"

@@ -91,6 +91,8 @@ class ControllerChannel {
   ControllerResult RunOnHandle(const DriveHandle& handle, const SectorCommandFrame& frame,
                                uint32_t limit);
   bool ReadOne(const DriveHandle& handle, uint32_t lba);
+  // 0 when the valid reply's status says executed, else that status.
+  ControllerResult ResultOfReply() const;
 
   DriveIo& io_;
   Clock& clock_;

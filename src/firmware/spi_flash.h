@@ -29,10 +29,10 @@ struct FlashTarget {
 class SpiFlash {
  public:
   // `progress` counts finished units; the caller resets it before a run.
-  std::atomic<uint32_t>& progress() { return progress_; }
-
   SpiFlash(ControllerChannel& channel, std::atomic<uint32_t>& progress)
       : channel_(channel), progress_(progress) {}
+
+  std::atomic<uint32_t>& progress() { return progress_; }
 
   // `dest` receives exactly `length` bytes; the final partial unit is read whole internally.
   [[nodiscard]] bool ReadSPI(const FlashTarget& target, uint32_t start, uint32_t length,

@@ -1,4 +1,4 @@
-#include "cli/virtual_backend.h"
+#include "virtual_enclosure/virtual_backend.h"
 
 #include "virtual_enclosure/scenario.h"
 #include "virtual_enclosure/virtual_device_watcher.h"
