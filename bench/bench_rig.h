@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "device/controller_channel.h"
+#include "form/ui_port.h"
 #include "platform/clock.h"
-#include "platform/ui_port.h"
 #include "virtual_enclosure/scenario.h"
 #include "virtual_enclosure/virtual_drive_io.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/bench_rig.h"
-#include "device/enclosure_discovery.h"
-#include "firmware/spi_flash.h"
-#include "monitor/enclosure_status.h"
+#include "device/flash_access.h"
+#include "discovery/enclosure_discovery.h"
+#include "enclosure/enclosure_status.h"
 #include "platform/volume_table.h"
 
 namespace ririzuv::bench {
@@ -33,7 +33,7 @@ void BM_DetectEnclosures(benchmark::State& state) {
   NoVolumes volumes;
   std::atomic<uint32_t> progress{0};
   std::atomic<uint8_t> shutting_down{0};
-  SpiFlash flash(rig.channel, progress);
+  FlashAccess flash(rig.channel, progress);
   EnclosureStatusTable records{};
   EnclosureDiscovery discovery(rig.channel, flash, volumes, records, shutting_down);
 
@@ -44,9 +44,9 @@ void BM_DetectEnclosures(benchmark::State& state) {
     DetectionTables tables;
     discovery.ListDriveLetters();
     discovery.set_physical_drive_count(discovery.CountPhysicalDrives());
-    rig.channel.selection().detect_busy = 1;
+    rig.channel.selection().probing = 1;
     discovery.DetectEnclosures(tables, std::nullopt);
-    rig.channel.selection().detect_busy = 0;
+    rig.channel.selection().probing = 0;
     found = tables.count;
     benchmark::DoNotOptimize(tables);
   }

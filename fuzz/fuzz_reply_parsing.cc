@@ -19,15 +19,15 @@
 #include "device/controller_channel.h"
 #include "device/sector_command_frame.h"
 #include "device/transport.h"
-#include "monitor/array_answer_decoder.h"
-#include "monitor/enclosure_info_decoder.h"
-#include "monitor/enclosure_status.h"
-#include "monitor/firmware_revision.h"
-#include "monitor/member_status_decoder.h"
-#include "monitor/status_texts.h"
+#include "enclosure/array_answer_decoder.h"
+#include "enclosure/enclosure_info_decoder.h"
+#include "enclosure/enclosure_status.h"
+#include "enclosure/firmware_revision.h"
+#include "enclosure/member_status_decoder.h"
+#include "enclosure/status_texts.h"
+#include "form/ui_port.h"
 #include "platform/clock.h"
 #include "platform/drive_io.h"
-#include "platform/ui_port.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include "device/controller_channel.h"
 #include "device/transport.h"
+#include "form/ui_port.h"
 #include "platform/clock.h"
 #include "platform/scsi_command.h"
-#include "platform/ui_port.h"
 #include "virtual_enclosure/scenario.h"
 #include "virtual_enclosure/virtual_drive_io.h"
 

@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/product_kind.h"
-#include "virtual_enclosure/virtual_backend.h"
 #include "device/system_information.h"
+#include "form/control_names.h"
+#include "form/product_kind.h"
 #include "mail/startup_settings.h"
+#include "monitor/monitor_timers.h"
 #include "platform/drive_open_text.h"
-#include "platform/empty_volume_table.h"
 #include "platform/host_info.h"
-#include "platform/linux/linux_drive_io.h"
 #include "platform/settings_store.h"
 
 namespace ririzuv {
@@ -24,19 +23,13 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
                                                        Clock* clock) {
   std::unique_ptr<DesktopProgram> p(new DesktopProgram(shell, clock));
   const AppOptions& o = shell.options();
-  if (o.use_virtual) {
-    auto virtual_io = MakeVirtualBackend(o.virtual_scenario, p->clock_, error);
-    if (!virtual_io) return nullptr;
-    p->virtual_io_ = virtual_io.get();
-    p->backend_ = std::move(virtual_io);
-    p->volumes_ = std::make_unique<EmptyVolumeTable>();
-  } else {
-    p->backend_ = std::make_unique<LinuxDriveIo>();
-    p->volumes_ = MakeLinuxVolumeTable();
-  }
-  p->channel_ = std::make_unique<ControllerChannel>(*p->backend_, p->clock_, shell.ui());
-  p->flash_ = std::make_unique<SpiFlash>(*p->channel_, p->progress_);
-  p->monitor_ = std::make_unique<Monitor>(*p->channel_, *p->flash_, *p->volumes_, shell.form_view(),
+  BackendOptions backend;
+  backend.use_virtual = o.use_virtual;
+  backend.scenario_file = o.virtual_scenario;
+  p->session_ = Session::Open(backend, p->clock_, shell.ui(), error);
+  if (!p->session_) return nullptr;
+  p->monitor_ = std::make_unique<Monitor>(p->session_->channel(), p->session_->flash(),
+                                          p->session_->volumes(), shell.form_view(),
                                           ProductTitle(shell.window().product_kind()));
   p->threads_ = std::make_unique<MonitorThreads>(*p->monitor_, p->dispatcher_, p->clock_);
   return p;
@@ -45,11 +38,9 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
 void DesktopProgram::WireWindow() {
   MainWindow& w = shell_.window();
   Monitor& m = *monitor_;
-  w.SetTimerCallback(1, [&m] { m.Timer1Timer(); });
-  w.SetTimerCallback(2, [&m] { m.Timer2Timer(); });
-  w.SetTimerCallback(3, [&m] { m.Timer3Timer(); });
-  w.SetTimerCallback(4, [&m] { m.Timer4Timer(); });
-  w.SetTimerCallback(5, [&m] { m.Timer5Timer(); });
+  for (const MonitorTimer& t : MonitorTimers()) {
+    w.SetTimerCallback(t.number, [&m, tick = t.tick] { (m.*tick)(); });
+  }
   w.SetPageGuard({[&m] { return m.flags.UpgradeLock.load() != kNoUpgradeSlot; },
                   [&m] { return m.flags.FirstPass.load() != 0; }});
   w.SetCloseGuard([this] { return MayClose(); });
@@ -74,7 +65,7 @@ void DesktopProgram::FormCreate() {
   FormView& view = shell_.form_view();
 
   // Device-interface notifications: from the watcher's thread to the GUI thread.
-  watcher_ = MakeDeviceWatcher(virtual_io_);
+  watcher_ = session_->backend().MakeWatcher();
   const WatchStart started = watcher_->Start([this](const DeviceEvent&) {
     QMetaObject::invokeMethod(
         this, [this] { monitor_->OnDeviceChange(); }, Qt::QueuedConnection);
@@ -84,10 +75,7 @@ void DesktopProgram::FormCreate() {
   }
 
   // The page buttons and the firmware buttons wait for the first detection.
-  for (const char* image : {"Image_Sts", "Image_Setup", "Image_FWUpg", "Image_Email", "Image_SMART",
-                            "Image_About", "Image2_Load", "Image2_Upgrade"}) {
-    view.SetEnabled(image, false);
-  }
+  for (std::string_view image : control::kMenuImages) view.SetEnabled(image, false);
   monitor_->Start();
   ReportUnopenableDrives();
   threads_->Start();
@@ -111,9 +99,10 @@ void DesktopProgram::FormCreate() {
 void DesktopProgram::ReportUnopenableDrives() {
   if (shell_.options().use_virtual) return;
   for (unsigned k = 0; k < kMaxProbedDrives; ++k) {
-    const DriveOpenResult r = backend_->Open(k, DriveAccess::kRead);
+    DriveIo& io = session_->backend().raw_io();
+    const DriveOpenResult r = io.Open(k, DriveAccess::kRead);
     if (r.ok()) {
-      backend_->Close(r.handle);
+      io.Close(r.handle);
     } else if (r.error == EACCES || r.error == EPERM) {
       const std::string text = DriveOpenFailureText(r, DriveAccess::kRead);
       std::fprintf(stderr, "ririzuv: %s\n", text.c_str());
@@ -135,6 +124,7 @@ bool DesktopProgram::MayClose() {
 void DesktopProgram::Shutdown() {
   if (shut_down_) return;
   shut_down_ = true;
+  if (!monitor_) return;  // Create stopped early: nothing was started
   monitor_->flags.ShuttingDown = 1;
   monitor_->flags.WorkRequest = 0;
   for (int t = 1; t <= 4; ++t) shell_.form_view().SetTimerEnabled(t, false);

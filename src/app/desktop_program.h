@@ -9,14 +9,11 @@
 
 #include "app/qt_dispatcher.h"
 #include "app/shell.h"
-#include "device/controller_channel.h"
-#include "firmware/spi_flash.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
 #include "platform/clock.h"
 #include "platform/device_watcher.h"
-#include "platform/volume_table.h"
-#include "virtual_enclosure/virtual_drive_io.h"
+#include "session/session.h"
 
 namespace ririzuv {
 
@@ -46,12 +43,7 @@ class DesktopProgram : public QObject {
   Shell& shell_;
   SystemClock system_clock_;
   Clock& clock_;
-  std::unique_ptr<DriveIo> backend_;
-  virtual_enclosure::VirtualDriveIo* virtual_io_ = nullptr;
-  std::unique_ptr<VolumeTable> volumes_;
-  std::unique_ptr<ControllerChannel> channel_;
-  std::atomic<uint32_t> progress_{0};
-  std::unique_ptr<SpiFlash> flash_;
+  std::unique_ptr<Session> session_;
   std::unique_ptr<Monitor> monitor_;
   QtDispatcher dispatcher_;
   std::unique_ptr<MonitorThreads> threads_;

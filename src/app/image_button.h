@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
-#include "monitor/form_view.h"
+#include "form/form_view.h"
 
 namespace ririzuv {
 

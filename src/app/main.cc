@@ -13,6 +13,7 @@
 #include "platform/folders.h"
 #include "platform/instance_guard.h"
 #include "platform/interrupt_signal.h"
+#include "session/session.h"
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
@@ -37,8 +38,8 @@ int main(int argc, char** argv) {
 
   // One copy at a time: a second one leaves quietly and the first is not disturbed.
   ririzuv::LockAttempt attempt;
-  std::optional<ririzuv::InstanceGuard> instance =
-      ririzuv::InstanceGuard::TryAcquire("KV_GUI", ririzuv::RuntimeFolder(), &attempt);
+  std::optional<ririzuv::InstanceGuard> instance = ririzuv::InstanceGuard::TryAcquire(
+      ririzuv::kChannelLockName, ririzuv::RuntimeFolder(), &attempt);
   if (!instance && attempt.outcome == ririzuv::LockOutcome::kHeldElsewhere) return 0;
   if (!instance) {
     // A lock that cannot be made is no second copy: start, and say why two could run.

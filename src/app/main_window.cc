@@ -137,7 +137,7 @@ void MainWindow::BuildTimers() {
   for (int i = 0; i < kTimerCount; ++i) {
     auto* t = new QTimer(this);
     t->setObjectName(QStringLiteral("Timer%1").arg(i + 1));
-    t->setInterval(kTimerIntervals[i]);
+    t->setInterval(static_cast<int>(MonitorTimers()[i].interval.count()));
     connect(t, &QTimer::timeout, this, [this, i] {
       if (timer_callbacks_[i]) timer_callbacks_[i]();
     });

@@ -9,9 +9,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/product_kind.h"
-#include "monitor/form_view.h"
-#include "platform/ui_port.h"
+#include "form/form_view.h"
+#include "form/product_kind.h"
+#include "form/ui_port.h"
+#include "monitor/monitor_timers.h"
 
 class QLabel;
 class QStackedWidget;
@@ -30,8 +31,7 @@ class MainWindow : public QMainWindow {
  public:
   static constexpr int kClientWidth = 620;
   static constexpr int kClientHeight = 440;
-  static constexpr int kTimerCount = 5;
-  static constexpr std::array<int, kTimerCount> kTimerIntervals = {1000, 5000, 1000, 500, 1000};
+  static constexpr int kTimerCount = kMonitorTimerCount;
 
   // What keeps page buttons from switching pages. The defaults read SetUpgradeLocked and
   // SetFirstPass; the monitor plugs in its own flags.

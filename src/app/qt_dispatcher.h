@@ -5,7 +5,7 @@
 #include <atomic>
 #include <memory>
 
-#include "monitor/main_thread_dispatcher.h"
+#include "form/main_thread_dispatcher.h"
 
 class QObject;
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "monitor/form_view.h"
+#include "form/form_view.h"
 
 class QTimer;
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/ui_port.h"
+#include "form/ui_port.h"
 
 class QMessageBox;
 

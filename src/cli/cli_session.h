@@ -1,6 +1,5 @@
-// Everything one ririzuvctl run talks through: the drive backend (SG_IO or the virtual
-// enclosure, optionally traced), the console UI, the controller channel, flash access and
-// discovery, wired once.
+// Everything one ririzuvctl run talks through: the console UI, the system clock, the channel
+// lock on real enclosures, and the session (backend, channel, flash access, discovery).
 #pragma once
 
 #include <atomic>
@@ -11,16 +10,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/console_ui.h"
-#include "device/controller_channel.h"
-#include "device/enclosure_discovery.h"
-#include "firmware/spi_flash.h"
-#include "monitor/enclosure_status.h"
 #include "platform/clock.h"
-#include "platform/device_watcher.h"
-#include "platform/drive_io.h"
 #include "platform/instance_guard.h"
-#include "platform/volume_table.h"
-#include "virtual_enclosure/virtual_drive_io.h"
+#include "session/session.h"
 
 namespace ririzuv::cli {
 
@@ -34,41 +26,30 @@ class CliSession {
                                             int* failure_code = nullptr);
   ~CliSession();
 
-  Clock& clock() { return *clock_; }
+  Clock& clock() { return clock_; }
   ConsoleUi& ui() { return ui_; }
-  DriveIo& io() { return *io_; }
-  ControllerChannel& channel() { return *channel_; }
-  SpiFlash& flash() { return *flash_; }
-  EnclosureDiscovery& discovery() { return *discovery_; }
-  EnclosureStatusTable& records() { return records_; }
-  std::atomic<uint32_t>& progress() { return progress_; }
-  std::atomic<uint8_t>& shutting_down() { return shutting_down_; }
-  const VolumeTable& volumes() const { return *volumes_; }
+  DriveIo& io() { return session_->io(); }
+  ControllerChannel& channel() { return session_->channel(); }
+  FlashAccess& flash() { return session_->flash(); }
+  EnclosureDiscovery& discovery() { return session_->discovery(); }
+  EnclosureStatusTable& records() { return session_->records(); }
+  std::atomic<uint32_t>& progress() { return session_->progress(); }
+  std::atomic<uint8_t>& shutting_down() { return session_->shutting_down(); }
+  const VolumeTable& volumes() const { return session_->volumes(); }
 
   // USB arrivals and removals of this session's backend.
-  std::unique_ptr<DeviceWatcher> MakeWatcher();
+  std::unique_ptr<DeviceWatcher> MakeWatcher() { return session_->backend().MakeWatcher(); }
 
   // One detection run as the monitor would start it; the found tables.
-  const DetectionTables& Detect();
+  const DetectionTables& Detect() { return session_->Detect(); }
 
  private:
-  CliSession(std::ostream& err);
+  explicit CliSession(std::ostream& err);
 
-  std::unique_ptr<Clock> clock_;
+  SystemClock clock_;
   std::optional<InstanceGuard> channel_lock_;
   ConsoleUi ui_;
-  std::unique_ptr<DriveIo> backend_;
-  virtual_enclosure::VirtualDriveIo* virtual_io_ = nullptr;
-  std::unique_ptr<DriveIo> tracing_;
-  DriveIo* io_ = nullptr;
-  std::unique_ptr<VolumeTable> volumes_;
-  std::unique_ptr<ControllerChannel> channel_;
-  std::atomic<uint32_t> progress_{0};
-  std::atomic<uint8_t> shutting_down_{0};
-  std::unique_ptr<SpiFlash> flash_;
-  EnclosureStatusTable records_{};
-  std::unique_ptr<EnclosureDiscovery> discovery_;
-  DetectionTables tables_;
+  std::unique_ptr<Session> session_;
 };
 
 }  // namespace ririzuv::cli

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/ui_port.h"
+#include "form/ui_port.h"
 
 namespace ririzuv::cli {
 

@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "cli/hex_dump.h"
-#include "monitor/firmware_revision.h"
-#include "monitor/status_texts.h"
+#include "enclosure/firmware_revision.h"
+#include "enclosure/status_texts.h"
 
 namespace ririzuv::cli {
 namespace {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "firmware/spi_flash.h"
-#include "monitor/status_texts.h"
+#include "device/flash_access.h"
+#include "enclosure/status_texts.h"
 #include "platform/terminal.h"
 
 namespace ririzuv::cli {

@@ -9,13 +9,13 @@
 #include "cli/commands.h"
 #include "cli/enclosure_report.h"
 #include "device/system_information.h"
-#include "monitor/form_state_view.h"
-#include "monitor/headless_loop.h"
+#include "enclosure/status_texts.h"
+#include "form/form_state_view.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
-#include "monitor/status_texts.h"
 #include "platform/device_watcher.h"
 #include "platform/interrupt_signal.h"
+#include "service/headless_loop.h"
 
 namespace ririzuv::cli {
 namespace {

@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "cli/hex_dump.h"
 #include "device/transport.h"
-#include "monitor/status_texts.h"
+#include "enclosure/status_texts.h"
 #include "platform/drive_open_text.h"
 
 namespace ririzuv::cli {

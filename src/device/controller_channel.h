@@ -12,26 +12,28 @@
 #include "device/controller_result.h"
 #include "device/drive_handle.h"
 #include "device/sector_command_frame.h"
+#include "form/ui_port.h"
 #include "platform/clock.h"
 #include "platform/drive_io.h"
-#include "platform/ui_port.h"
 
 namespace ririzuv {
 
 // Which drive the self-opening commands address: the drive being probed while a detection run
-// is under way, otherwise the drive of the current slot.
+// probes drives, otherwise the drive of the current slot.
 struct DriveSelection {
-  std::atomic<uint8_t> detect_busy{0};  // the monitor's DetectBusy flag
+  std::atomic<uint8_t> probing{0};  // set by discovery for the length of a probe
   std::atomic<int> probed_drive{-1};
   std::atomic<int> current_drive{-1};
 
-  int Selected() const { return detect_busy.load() ? probed_drive.load() : current_drive.load(); }
+  int Selected() const { return probing.load() ? probed_drive.load() : current_drive.load(); }
 };
 
 inline constexpr uint32_t kQueryIdentifyLimitMs = 1000;
 inline constexpr uint32_t kCommandLimitMs = 3000;
 inline constexpr uint32_t kAtaPollLimitCount = 3;
 inline constexpr uint32_t kPollSleepMs = 10;
+// The pause the controller wants between two queries.
+inline constexpr uint32_t kQueryGapMs = 200;
 
 // Query sub-codes.
 namespace query {

@@ -3,7 +3,7 @@
 #include <exception>
 #include <vector>
 
-#include "platform/ui_port.h"
+#include "form/ui_port.h"
 
 namespace ririzuv {
 namespace {

@@ -14,12 +14,13 @@
 #include <string>
 
 #include "device/controller_channel.h"
-#include "device/enclosure_discovery.h"
-#include "firmware/spi_flash.h"
-#include "monitor/enclosure_status.h"
-#include "monitor/firmware_revision.h"
-#include "monitor/form_view.h"
-#include "monitor/main_thread_dispatcher.h"
+#include "device/flash_access.h"
+#include "discovery/enclosure_discovery.h"
+#include "enclosure/enclosure_status.h"
+#include "enclosure/firmware_revision.h"
+#include "form/control_names.h"
+#include "form/form_view.h"
+#include "form/main_thread_dispatcher.h"
 #include "monitor/monitor_flags.h"
 #include "monitor/status_page.h"
 
@@ -39,15 +40,15 @@ struct MonitorHooks {
 };
 
 inline constexpr int kMaxShownDevices = 2;
+inline constexpr char kDriveDetecting[] = "Drive detecting";
 inline constexpr int kRebuildLoopBound = 16;
 
 class Monitor {
  public:
-  Monitor(ControllerChannel& channel, SpiFlash& flash, const VolumeTable& volumes, FormView& view,
-          std::string product_title);
+  Monitor(ControllerChannel& channel, FlashAccess& flash, const VolumeTable& volumes,
+          FormView& view, std::string product_title);
 
   MonitorFlags flags;
-  std::atomic<uint8_t>& DetectBusy;  // shared with the channel's drive selection
   MonitorHooks hooks;
 
   // The start-up part of window creation: resets state and requests the first detection.
@@ -99,7 +100,7 @@ class Monitor {
   int detections_run() const { return detections_run_.load(); }
   StatusPage& status_page() { return status_page_; }
 
-  static const char* DeviceCheckBox(int index) { return index == 0 ? "CheckBox1" : "CheckBox3"; }
+  static const char* DeviceCheckBox(int index) { return control::DeviceCheck(index); }
 
  private:
   struct DriveSetSignature {

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "device/flash_access.h"
+
 namespace ririzuv {
 
 // Bits of WorkRequest.
@@ -24,10 +26,10 @@ inline constexpr uint8_t kAfterDetection = kPoll | kSmartThresholds | kSmartData
 inline constexpr uint8_t kDeviceChangeStart = 16;
 inline constexpr uint8_t kDeviceChangeQuiet = 26;  // ten 500 ms ticks after the last change
 inline constexpr uint8_t kSmartCountdownStart = 60;
-inline constexpr int kNoUpgradeSlot = 256;
 
 struct MonitorFlags {
   std::atomic<uint8_t> DeviceChangeCounter{0};
+  std::atomic<uint8_t> DetectBusy{0};  // a detection was asked for and is not adopted yet
   std::atomic<uint8_t> DetectRequest{0};
   std::atomic<uint8_t> DetectInProgress{0};
   std::atomic<uint8_t> DetectDone{0};

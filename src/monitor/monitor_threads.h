@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "monitor/main_thread_dispatcher.h"
+#include "form/main_thread_dispatcher.h"
 #include "monitor/monitor.h"
 
 namespace ririzuv {

@@ -1,6 +1,6 @@
 #include "monitor/status_page.h"
 
-#include "monitor/status_texts.h"
+#include "enclosure/status_texts.h"
 
 namespace ririzuv {
 

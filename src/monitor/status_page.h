@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "monitor/enclosure_status.h"
-#include "monitor/form_view.h"
+#include "enclosure/enclosure_status.h"
+#include "form/form_view.h"
 
 namespace ririzuv {
 

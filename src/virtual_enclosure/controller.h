@@ -13,9 +13,9 @@
 #include "virtual_enclosure/fault.h"
 #include "virtual_enclosure/frame_decoder.h"
 #include "virtual_enclosure/member_disk.h"
+#include "virtual_enclosure/nor_flash.h"
 #include "virtual_enclosure/reply_builder.h"
 #include "virtual_enclosure/scenario.h"
-#include "virtual_enclosure/spi_flash.h"
 
 namespace ririzuv::virtual_enclosure {
 
@@ -78,7 +78,7 @@ class VirtualController {
 
   EnclosureState& state() { return state_; }
   const EnclosureState& state() const { return state_; }
-  const SpiFlash& flash() const { return flash_; }
+  const NorFlash& flash() const { return flash_; }
   const ControllerLog& log() const { return log_; }
   const std::optional<AtaResult>& ata_result() const { return ata_; }
   bool answering() const { return answering_; }
@@ -96,7 +96,7 @@ class VirtualController {
   unsigned drive_;
   FaultBook* faults_;
   EnclosureState state_;
-  SpiFlash flash_;
+  NorFlash flash_;
   FrameDecoder decoder_;
   bool answering_;
   uint32_t delay_ms_;

@@ -11,7 +11,7 @@
 
 #include "virtual_enclosure/enclosure_state.h"
 #include "virtual_enclosure/fault.h"
-#include "virtual_enclosure/spi_flash.h"
+#include "virtual_enclosure/nor_flash.h"
 
 namespace ririzuv::virtual_enclosure {
 

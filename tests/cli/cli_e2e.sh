@@ -81,9 +81,10 @@ check "bad scenario names the line" grep -q "line [34]" "$work/err"
 "$ctl" --frobnicate >/dev/null 2>"$work/err"; code=$?
 check "unknown option exits 2" test $code -eq 2
 
-# Monitoring a pulled disk: HDD2 goes absent within a poll period of the change (here at 3 s).
+# Monitoring a pulled disk (here at 3 s): the poll after detection (2.5 s) sees both disks; Timer2,
+# switched on then, arms at 7.5 s and polls at 12.5 s, which sees HDD2 absent.
 sed 's/"at": 20/"at": 3/' "$scenarios/disk-pulled.json" >"$work/pulled-early.json"
-"$ctl" --virtual=$work/pulled-early.json monitor --for 12 --stats >"$work/monitor" 2>&1
+"$ctl" --virtual=$work/pulled-early.json monitor --for 15 --stats >"$work/monitor" 2>&1
 code=$?
 check "monitor exits 0 (and, in sanitizer builds, reports nothing)" test $code -eq 0
 check "monitor sees HDD2 pulled" grep -q "Mirroring(RAID1), HDD1 present, HDD2 absent" "$work/monitor"

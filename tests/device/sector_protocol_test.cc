@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "device/controller_channel.h"
-#include "device/pass_through_request.h"
 #include "device/sector_command_frame.h"
 #include "device/tracing_drive_io.h"
 #include "device/transport.h"
+#include "platform/pass_through_request.h"
 #include "support/recording_ui.h"
 #include "support/scripted_drive_io.h"
 
@@ -145,7 +145,7 @@ TEST_F(ChannelTest, SelectionRuleFollowsDetection) {
   channel.selection().current_drive = 1;
   channel.selection().probed_drive = 2;
   EXPECT_EQ(channel.QueryController(0x17, out), ControllerResult::kDone);
-  channel.selection().detect_busy = 1;
+  channel.selection().probing = 1;
   EXPECT_EQ(channel.QueryController(0x17, out), ControllerResult::kDone);
   ASSERT_EQ(io.opens.size(), 2u);
   EXPECT_EQ(io.opens[0].first, 1u);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "device/controller_channel.h"
-#include "firmware/spi_flash.h"
+#include "device/flash_access.h"
 #include "monitor/monitor.h"
 #include "platform/clock.h"
 #include "platform/volume_table.h"
@@ -68,7 +68,7 @@ struct MonitorRig {
   virtual_enclosure::VirtualDriveIo io;
   HookedIo hooked;
   ControllerChannel channel;
-  SpiFlash flash;
+  FlashAccess flash;
   Monitor monitor;
 
  private:

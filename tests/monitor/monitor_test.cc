@@ -35,7 +35,7 @@ TEST(MonitorStartTest, StartUpRequestsTheFirstDetection) {
 
   EXPECT_EQ(m.flags.DetectInProgress, 1);
   EXPECT_EQ(m.flags.DetectRequest, 1);
-  EXPECT_EQ(m.DetectBusy, 1);
+  EXPECT_EQ(m.flags.DetectBusy, 1);
   EXPECT_EQ(m.flags.FirstPass, 1);
   EXPECT_EQ(m.flags.DetectDone, 0);
   EXPECT_EQ(m.flags.WorkRequest, 0);
@@ -93,7 +93,7 @@ TEST_P(MonitorAdoptTest, FirstDetectionIsAdoptedOnTheNextTimer4) {
     EXPECT_EQ(rig.view.IsVisible("Image2_D" + d), listed);
   }
   EXPECT_EQ(m.flags.WorkRequest, 0x29);
-  EXPECT_EQ(m.DetectBusy, 0);
+  EXPECT_EQ(m.flags.DetectBusy, 0);
   EXPECT_EQ(rig.view.timers, (std::set<int>{2, 3, 4, 5}));
   EXPECT_FALSE(rig.view.IsVisible("StaticText1"));
   EXPECT_EQ(rig.view.Text("StaticText1"), " ");
@@ -129,7 +129,7 @@ TEST(MonitorDetectTest, NoEnclosureShowsNoDriveFound) {
   EXPECT_FALSE(rig.view.IsTimerEnabled(3));
   EXPECT_FALSE(rig.view.IsChecked("CheckBox1"));
   EXPECT_FALSE(rig.view.IsVisible("CheckBox1"));
-  EXPECT_EQ(m.DetectBusy, 0);
+  EXPECT_EQ(m.flags.DetectBusy, 0);
   EXPECT_EQ(m.flags.WorkRequest, 0);
   // Nothing is pending any more: the text stays put.
   rig.Timer4(3);
@@ -164,7 +164,7 @@ TEST(MonitorDetectTest, DeviceChangeBurstDelaysDetectionUntilTenQuietTicks) {
   EXPECT_EQ(m.flags.DeviceChangeCounter, 0);
   EXPECT_EQ(m.flags.DetectRequest, 1);
   EXPECT_EQ(m.flags.DetectInProgress, 1);
-  EXPECT_EQ(m.DetectBusy, 1);
+  EXPECT_EQ(m.flags.DetectBusy, 1);
   // An enclosure is still listed, so "Drive detecting" is not shown.
   EXPECT_NE(rig.view.Text("StaticText1"), "Drive detecting");
 
@@ -189,7 +189,7 @@ TEST(MonitorDetectTest, UnchangedDriveSetRunsNoDetection) {
   EXPECT_EQ(m.flags.DeviceChangeCounter, 0);
   EXPECT_EQ(m.flags.DetectRequest, 0);
   EXPECT_EQ(m.flags.DetectInProgress, 0);
-  EXPECT_EQ(m.DetectBusy, 0);
+  EXPECT_EQ(m.flags.DetectBusy, 0);
   EXPECT_TRUE(rig.view.Get("Image2_Upgrade").enabled);
   EXPECT_FALSE(m.DetectThreadStep());
   rig.Timer4(2);
@@ -403,7 +403,7 @@ TEST_F(MonitorPollTest, UncheckedDevicesAreNotQueried) {
 }
 
 TEST_F(MonitorPollTest, BusyFlagsStopThePollBeforeAnyQuery) {
-  for (auto* flag : {&m.DetectBusy, &m.flags.MaintenanceBusy, &m.flags.ShuttingDown,
+  for (auto* flag : {&m.flags.DetectBusy, &m.flags.MaintenanceBusy, &m.flags.ShuttingDown,
                      &m.flags.DeviceChangeCounter}) {
     const size_t passes = masks.size();
     *flag = 1;
@@ -446,7 +446,7 @@ TEST_F(MonitorPollTest, Timer2ArmsThenRequestsPolls) {
     std::atomic<uint8_t>* flag;
     uint8_t after;
   };
-  const std::vector<Case> cases = {{"DetectBusy", &m.DetectBusy, 0x10},
+  const std::vector<Case> cases = {{"DetectBusy", &m.flags.DetectBusy, 0x10},
                                    {"PollBusy", &m.flags.PollBusy, 0x10},
                                    {"DeviceChangeCounter", &m.flags.DeviceChangeCounter, 0x10},
                                    {"ShuttingDown", &m.flags.ShuttingDown, 0x10},
@@ -496,9 +496,9 @@ TEST_F(MonitorPollTest, SmartCountdownPausesWhileBusy) {
   m.flags.WorkRequest = 0;
   m.Timer3Timer();
   const int writes = rig.view.Get("Label21").text_writes;
-  m.DetectBusy = 1;
+  m.flags.DetectBusy = 1;
   for (int i = 0; i < 100; ++i) m.Timer3Timer();
-  m.DetectBusy = 0;
+  m.flags.DetectBusy = 0;
   EXPECT_EQ(m.flags.SmartCountdown, 59);
   EXPECT_EQ(rig.view.Get("Label21").text_writes, writes);
   EXPECT_EQ(m.flags.WorkRequest, 0);

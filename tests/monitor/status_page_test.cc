@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "monitor/enclosure_status.h"
+#include "enclosure/enclosure_status.h"
 #include "support/recording_form_view.h"
 
 namespace ririzuv {

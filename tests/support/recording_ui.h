@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui_port.h"
+#include "form/ui_port.h"
 
 namespace ririzuv::testing {
 

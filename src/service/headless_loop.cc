@@ -1,0 +1,114 @@
+#include "service/headless_loop.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+#include "monitor/monitor.h"
+#include "monitor/monitor_timers.h"
+
+namespace ririzuv {
+
+void HeadlessLoop::RunOnMainThread(const std::function<void()>& work) {
+  auto task = std::make_shared<Task>();
+  task->work = work;
+  std::unique_lock lock(mutex_);
+  if (quit_) return;
+  tasks_.push_back(task);
+  cv_.wait(lock, [&] { return task->done || quit_.load(); });
+}
+
+void HeadlessLoop::Quit() {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  cv_.notify_all();
+}
+
+void HeadlessLoop::RunPendingTasks() {
+  for (;;) {
+    std::shared_ptr<Task> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (tasks_.empty()) return;
+      task = tasks_.front();
+      tasks_.pop_front();
+    }
+    Measure("handed-over request", task->work);
+    {
+      std::lock_guard lock(mutex_);
+      task->done = true;
+    }
+    cv_.notify_all();
+  }
+}
+
+void HeadlessLoop::Measure(const char* what, const std::function<void()>& step) {
+  const auto start = clock_.SinceStart();
+  step();
+  const auto busy = clock_.SinceStart() - start;
+  if (busy > longest_busy_.longest) longest_busy_ = {busy, what};
+}
+
+void HeadlessLoop::NoteResponsive() {
+  if (std::this_thread::get_id() != loop_thread_) return;
+  const auto now = clock_.SinceStart();
+  longest_stall_ = std::max(longest_stall_, now - last_responsive_);
+  last_responsive_ = now;
+}
+
+void HeadlessLoop::NoteTimerSwitches() {
+  // A timer switched on starts a fresh period, as a window's timer does: the first tick comes a
+  // whole interval after it was switched on, not at the next point of a grid laid from start.
+  const auto now = clock_.SinceStart();
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    const bool enabled = view_.IsTimerEnabled(MonitorTimers()[i].number);
+    if (enabled && !timers_[i].enabled) timers_[i].next = now + MonitorTimers()[i].interval;
+    timers_[i].enabled = enabled;
+  }
+}
+
+std::chrono::nanoseconds HeadlessLoop::Turn() {
+  NoteResponsive();
+  if (idle_) idle_();
+  RunPendingTasks();
+  NoteTimerSwitches();
+  for (size_t i = 0; i < timers_.size(); ++i) {
+    const MonitorTimer& spec = MonitorTimers()[i];
+    if (!timers_[i].enabled || clock_.SinceStart() < timers_[i].next) continue;
+    timers_[i].next = clock_.SinceStart() + spec.interval;
+    Measure(spec.name, [&] { (monitor_.*spec.tick)(); });
+    NoteTimerSwitches();
+  }
+  auto next = std::chrono::nanoseconds::max();
+  for (const TimerState& t : timers_) {
+    if (t.enabled) next = std::min(next, t.next);
+  }
+  return next;
+}
+
+void HeadlessLoop::Run(double seconds) {
+  last_responsive_ = clock_.SinceStart();
+  const auto start = clock_.SinceStart();
+  for (TimerState& t : timers_) t.enabled = false;
+  NoteTimerSwitches();
+  const auto end = start + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                               std::chrono::duration<double>(seconds));
+  while (!quit_.load()) {
+    if (seconds > 0 && clock_.SinceStart() >= end) break;
+    const auto due = Turn();
+    // Sleep until the next timer is due (at most 100 ms, so Ctrl-C and device changes are
+    // seen promptly); handed-over work wakes the loop at once.
+    auto next = std::min(due, clock_.SinceStart() + std::chrono::milliseconds(100));
+    if (seconds > 0) next = std::min(next, end);
+    const auto wait = std::max(std::chrono::nanoseconds(0), next - clock_.SinceStart());
+    std::unique_lock lock(mutex_);
+    cv_.wait_for(lock, wait, [&] { return !tasks_.empty() || quit_.load(); });
+    lock.unlock();
+    last_responsive_ = clock_.SinceStart();  // waiting idle is not a stall
+  }
+  Quit();
+}
+
+}  // namespace ririzuv

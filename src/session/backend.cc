@@ -1,0 +1,37 @@
+#include "session/backend.h"
+
+#include "device/tracing_drive_io.h"
+#include "platform/empty_volume_table.h"
+#include "platform/linux/linux_drive_io.h"
+#include "session/virtual_backend.h"
+#include "virtual_enclosure/virtual_drive_io.h"
+
+namespace ririzuv {
+
+Backend::~Backend() = default;
+
+std::unique_ptr<Backend> Backend::Open(const BackendOptions& options, Clock& clock,
+                                       std::string& error) {
+  std::unique_ptr<Backend> b(new Backend());
+  if (options.use_virtual) {
+    auto virtual_io = MakeVirtualBackend(options.scenario_file, clock, error);
+    if (!virtual_io) return nullptr;
+    b->virtual_io_ = virtual_io.get();
+    b->drives_ = std::move(virtual_io);
+    // The virtual drives carry no file systems.
+    b->volumes_ = std::make_unique<EmptyVolumeTable>();
+  } else {
+    b->drives_ = std::make_unique<LinuxDriveIo>();
+    b->volumes_ = MakeLinuxVolumeTable();
+  }
+  b->io_ = b->drives_.get();
+  if (options.trace) {
+    b->tracing_ = std::make_unique<TracingDriveIo>(*b->drives_, options.trace);
+    b->io_ = b->tracing_.get();
+  }
+  return b;
+}
+
+std::unique_ptr<DeviceWatcher> Backend::MakeWatcher() { return MakeDeviceWatcher(virtual_io_); }
+
+}  // namespace ririzuv

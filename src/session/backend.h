@@ -1,0 +1,54 @@
+// The drive backend of a run, chosen once: the host's SCSI devices, or the virtual enclosure
+// (built in or from a scenario file). It hands out the drive I/O (traced when asked), the volume
+// table and the hot-plug watcher; nothing above it knows which one runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/device_watcher.h"
+#include "platform/drive_io.h"
+#include "platform/volume_table.h"
+
+namespace ririzuv {
+
+namespace virtual_enclosure {
+class VirtualDriveIo;
+}
+
+struct BackendOptions {
+  bool use_virtual = false;
+  std::string scenario_file;  // empty: the built-in virtual set-up
+  // When set, every transport command is reported through it ("READ10 <lba> <count> ok").
+  std::function<void(const std::string&)> trace;
+};
+
+class Backend {
+ public:
+  // Nothing when the scenario cannot be loaded; `error` says which file, line and why.
+  static std::unique_ptr<Backend> Open(const BackendOptions& options, Clock& clock,
+                                       std::string& error);
+  ~Backend();
+
+  DriveIo& io() { return *io_; }
+  // The untraced drives, for checks that should not show in a trace.
+  DriveIo& raw_io() { return *drives_; }
+  const VolumeTable& volumes() const { return *volumes_; }
+  bool is_virtual() const { return virtual_io_ != nullptr; }
+  virtual_enclosure::VirtualDriveIo* virtual_io() { return virtual_io_; }
+  // USB arrivals and removals of this backend.
+  std::unique_ptr<DeviceWatcher> MakeWatcher();
+
+ private:
+  Backend() = default;
+
+  std::unique_ptr<DriveIo> drives_;
+  virtual_enclosure::VirtualDriveIo* virtual_io_ = nullptr;
+  std::unique_ptr<DriveIo> tracing_;
+  DriveIo* io_ = nullptr;
+  std::unique_ptr<VolumeTable> volumes_;
+};
+
+}  // namespace ririzuv

@@ -1,0 +1,28 @@
+#include "session/virtual_backend.h"
+
+#include "virtual_enclosure/scenario.h"
+#include "virtual_enclosure/virtual_device_watcher.h"
+#include "virtual_enclosure/virtual_drive_io.h"
+
+namespace ririzuv {
+
+std::unique_ptr<virtual_enclosure::VirtualDriveIo> MakeVirtualBackend(
+    const std::string& scenario_file, Clock& clock, std::string& error) {
+  if (scenario_file.empty()) {
+    return std::make_unique<virtual_enclosure::VirtualDriveIo>(virtual_enclosure::DefaultScenario(),
+                                                               clock);
+  }
+  const auto loaded = virtual_enclosure::LoadScenarioFile(scenario_file);
+  if (!loaded.ok()) {
+    error = scenario_file + ": " + loaded.error;
+    return nullptr;
+  }
+  return std::make_unique<virtual_enclosure::VirtualDriveIo>(loaded.scenario, clock);
+}
+
+std::unique_ptr<DeviceWatcher> MakeDeviceWatcher(virtual_enclosure::VirtualDriveIo* virtual_io) {
+  if (virtual_io) return std::make_unique<virtual_enclosure::VirtualDeviceWatcher>(*virtual_io);
+  return MakeUdevDeviceWatcher();
+}
+
+}  // namespace ririzuv
