@@ -33,7 +33,7 @@ QPlainTextEdit* Memo(QWidget* parent, const char* name, const QRect& at);
 QProgressBar* ProgressBar(QWidget* parent, const char* name, const QRect& at);
 ImageButton* Image(QWidget* parent, const char* name, const char* artwork, bool selectable,
                    const QString& text, QPoint at);
-// A string grid: no Qt headers; row 0 is an ordinary row, as on the form.
+// A string grid: no header sections; row 0 is an ordinary row the page fills like any other.
 QTableWidget* Grid(QWidget* parent, const char* name, const QRect& at, int rows,
                    std::initializer_list<int> column_widths, int row_height);
 

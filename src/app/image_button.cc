@@ -60,7 +60,7 @@ void ImageButton::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-// The picture itself moves, as on the form: a pressed button looks pushed in.
+// The picture itself moves 2 pixels down while held: a pressed button looks pushed in.
 void ImageButton::Sink(bool down) {
   if (down == sunk_) return;
   sunk_ = down;

@@ -11,6 +11,7 @@
 #include "device/system_information.h"
 #include "enclosure/status_texts.h"
 #include "form/form_state_view.h"
+#include "form/product_kind.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
 #include "platform/device_watcher.h"
@@ -19,8 +20,6 @@
 
 namespace ririzuv::cli {
 namespace {
-
-constexpr char kProductTitle[] = "RIRI ZUV v0.50.11-4c_Backup";
 
 // One line per enclosure, the part of its state a person watches for.
 std::string Summary(const EnclosureStatus& r) {
@@ -42,7 +41,7 @@ class ConsoleMonitor {
 
   int Run(const CliOptions& o, std::ostream& err) {
     FormStateView view;
-    Monitor monitor(s_.channel(), s_.flash(), s_.volumes(), view, kProductTitle);
+    Monitor monitor(s_.channel(), s_.flash(), s_.volumes(), view, ProductTitle(kBuildProductKind));
     HeadlessLoop loop(monitor, view, s_.clock());
     s_.ui().set_tick([&loop] { loop.NoteResponsive(); });
     monitor.hooks.detection_adopted = [&](const DetectionTables& t) {

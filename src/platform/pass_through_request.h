@@ -1,5 +1,6 @@
-// The 80-byte SCSI pass-through direct request image that the Windows backend hands to the
-// storage driver: the 44-byte request, a 4-byte filler and a 32-byte sense area.
+// The 80-byte SCSI pass-through direct request: a 44-byte request, a 4-byte filler and a 32-byte
+// sense area, the layout a storage driver of the other desktop platform takes. Built here, beside
+// the other backends, so that backend can be added without touching the layers above.
 #pragma once
 
 #include <array>

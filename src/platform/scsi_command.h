@@ -1,6 +1,6 @@
 // The three SCSI commands the product sends, as CDB, direction, transfer length and time-out.
-// Every backend (SG_IO, the Windows pass-through image, the virtual enclosure) carries these
-// values unchanged.
+// Every backend (SG_IO, the 80-byte pass-through request, the virtual enclosure) carries these
+// values unchanged, so a command means the same thing whichever backend runs it.
 #pragma once
 
 #include <array>
@@ -17,7 +17,7 @@ struct ScsiCommand {
   std::array<uint8_t, 10> cdb{};
   bool data_in = true;           // data moves from the device to the host
   uint32_t transfer_length = 0;  // bytes
-  uint32_t timeout_seconds = 0;  // the pass-through time-out value, in seconds
+  uint32_t timeout_seconds = 0;  // how long the device may take; backends convert the unit
 
   ScsiOpcode opcode() const { return static_cast<ScsiOpcode>(cdb[0]); }
   // LBA and sector count of READ(10)/WRITE(10); meaningless for INQUIRY.

@@ -11,6 +11,7 @@
 
 #include "app/image_button.h"
 #include "app/panel_status_bar.h"
+#include "form/control_names.h"
 
 namespace ririzuv {
 namespace {
@@ -99,6 +100,27 @@ TEST(MainWindowTest, ControlsCarryTheirFormNames) {
   QList<int> widths;
   for (int c = 0; c < header->columnCount(); ++c) widths << header->columnWidth(c);
   EXPECT_EQ(widths, QList<int>({145, 36, 36, 54, 75, 40}));
+}
+
+// The names domain code may address (the headless view rejects any other in tests) are all
+// controls of the real window; and every named control of the window is among them.
+TEST(MainWindowTest, KnownControlsAreTheWindowsControls) {
+  MainWindow w;
+  for (std::string_view name : KnownControls()) {
+    const QString q = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    EXPECT_EQ(w.findChildren<QWidget*>(q).size(), 1) << name;
+  }
+  QStringList unlisted;
+  for (QWidget* child : w.findChildren<QWidget*>()) {
+    const QString name = child->objectName();
+    if (name.isEmpty() || name.startsWith("qt_") || name.startsWith("Notebook1_") ||
+        name.startsWith("StatusBar1") || name.startsWith("TForm") || name.startsWith("Timer")) {
+      continue;
+    }
+    if (!IsKnownControl(name.toStdString())) unlisted << name;
+  }
+  unlisted.sort();
+  EXPECT_TRUE(unlisted.isEmpty()) << unlisted.join(' ').toStdString();
 }
 
 TEST(MainWindowTest, StartsOnStatusPageDetecting) {

@@ -12,9 +12,9 @@ TEST(FormStateView, StrictModeRecordsNamesTheWindowDoesNotDefine) {
   view.strict = true;
   view.SetText(control::kDetecting, "Drive detecting");
   view.SetProgress("ProgressBar2", 3);  // no page has a second progress bar
-  view.IsChecked("CheckBox2");
+  view.IsChecked("CheckBox9");
   view.SetProgress("ProgressBar2", 4);
-  EXPECT_EQ(view.unknown_names, (std::vector<std::string>{"ProgressBar2", "CheckBox2"}));
+  EXPECT_EQ(view.unknown_names, (std::vector<std::string>{"ProgressBar2", "CheckBox9"}));
   EXPECT_EQ(view.Text(control::kDetecting), "Drive detecting");
 }
 

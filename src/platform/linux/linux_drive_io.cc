@@ -55,10 +55,10 @@ DriveOpenResult LinuxDriveIo::Open(unsigned drive_number, DriveAccess access) {
   return result;
 }
 
-// Success means the SCSI command itself succeeded, not only the ioctl. The Windows
-// pass-through failed the call itself for a rejected or timed-out command, so its callers only
-// looked at the call; SG_IO returns 0 for those too (CHECK CONDITION, a bridge that never
-// finished, a vanished device) and reports them in the status fields, so those are read here.
+// Success means the SCSI command itself succeeded, not only the ioctl: SG_IO returns 0 for a
+// rejected or timed-out command too (CHECK CONDITION, a bridge that never finished, a vanished
+// device) and reports it in the status fields. The channel above treats "false" as "no answer",
+// so those fields are read here, or a dead bridge would look like an empty reply.
 // A short transfer (resid) is not a failure: the caller's buffer is sized for the full length.
 bool LinuxDriveIo::Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) {
   if (handle < 0 || data.size() < command.transfer_length) return false;
