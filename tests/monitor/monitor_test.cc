@@ -549,3 +549,21 @@ TEST_F(MonitorPollTest, RaidThreadHandsOverOnlyRequestsAndNotDuringDetection) {
 
 }  // namespace
 }  // namespace ririzuv
+
+namespace ririzuv {
+namespace {
+
+// The upgrade's unit count shows on the Upgrade page's bar whichever page is shown (the Schedule
+// page has no bar of its own to write to).
+TEST(MonitorProgressTest, Timer1ShowsTheCountOnTheUpgradePagesBar) {
+  testing::MonitorRig rig;
+  for (int page : {kPageStatus, kPageSchedule, kPageUpgrade}) {
+    rig.view.page = page;
+    rig.progress = static_cast<uint32_t>(10 + page);
+    rig.monitor.Timer1Timer();
+    EXPECT_EQ(rig.view.Get(control::kUpgradeProgress).progress, 10 + page) << page;
+  }
+}
+
+}  // namespace
+}  // namespace ririzuv
