@@ -9,6 +9,7 @@
 
 #include "app/app_options.h"
 #include "app/desktop_program.h"
+#include "app/form_dump.h"
 #include "app/shell.h"
 #include "platform/folders.h"
 #include "platform/instance_guard.h"
@@ -70,15 +71,22 @@ int main(int argc, char** argv) {
   interrupt_check.start(100);
 
   // RIRIZUV_STARTUP_TRACE=1: say when the first Status page has been drawn (for measuring).
+  // RIRIZUV_FORM_DUMP=FILE: then write what the window's controls show to FILE (for tests that
+  // check the page as a person sees it, without reading pixels).
   QTimer startup_trace;
-  if (std::getenv("RIRIZUV_STARTUP_TRACE") != nullptr) {
+  const char* form_dump = std::getenv("RIRIZUV_FORM_DUMP");
+  const bool trace_startup = std::getenv("RIRIZUV_STARTUP_TRACE") != nullptr;
+  if (trace_startup || form_dump != nullptr) {
     QObject::connect(&startup_trace, &QTimer::timeout, [&] {
       if (program->monitor().flags.FirstPass.load() != 0) return;
       startup_trace.stop();
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
           std::chrono::steady_clock::now() - started);
-      std::fprintf(stderr, "ririzuv: first Status page drawn after %lld ms\n",
-                   static_cast<long long>(ms.count()));
+      if (trace_startup) {
+        std::fprintf(stderr, "ririzuv: first Status page drawn after %lld ms\n",
+                     static_cast<long long>(ms.count()));
+      }
+      if (form_dump != nullptr) ririzuv::WriteFormDump(shell.form_view(), form_dump);
     });
     startup_trace.start(5);
   }

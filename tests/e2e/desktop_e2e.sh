@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real desktop program under a virtual X display on the virtual enclosure: it shows the
-# Status page (a screenshot is kept), a second copy leaves at once with code 0, and closing
-# ends the process within a second.
+# The real desktop program under a virtual X display on the virtual enclosure: once the first
+# detection is shown, the Status page says what the enclosure holds (read from the form dump the
+# program writes when asked; a screenshot is kept), a second copy leaves at once with code 0, and
+# a close request from the window manager ends the process within a second.
 set -u
 ririzuv=$1
 artifacts=$2
@@ -12,13 +13,20 @@ export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$wo
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fail() { echo "FAIL: $*"; exit 1; }
 
-"$ririzuv" --virtual >"$work/first.log" 2>&1 &
+RIRIZUV_FORM_DUMP=$work/form.txt "$ririzuv" --virtual >"$work/first.log" 2>&1 &
 pid=$!
-sleep 4  # detection on the virtual set-up takes about 2.5 s of protocol waits
+# Ready when the first Status page has been drawn: the program then writes the form dump.
+for _ in $(seq 1 300); do [ -s "$work/form.txt" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.05; done
 kill -0 $pid 2>/dev/null || fail "the program ended early: $(cat "$work/first.log")"
+[ -s "$work/form.txt" ] || fail "no Status page drawn within 15 s"
+shows() { grep -qP "^$1\tvisible\t$2\$" "$work/form.txt" || fail "$1 does not show '$2': $(grep "^$1	" "$work/form.txt")"; }
+shows Label17 'Mirroring\(RAID1\)'
+shows Label27 '931 GB'
+shows Label51 'VD-2000 Virtual Disk'
+shows Label52 'VD-2000 Virtual Disk'
+shows Label18 'Normal'
+sleep 0.3  # let the compositor-less server catch up with the last paint
 import -window root "$artifacts/desktop_status_page.png" || fail "no screenshot"
-size=$(stat -c %s "$artifacts/desktop_status_page.png")
-[ "$size" -gt 10000 ] || fail "the screenshot looks empty ($size bytes)"
 
 start=$(date +%s%N)
 timeout 5 "$ririzuv" --virtual >"$work/second.log" 2>&1
@@ -31,7 +39,7 @@ second_ms=$elapsed_ms
 kill -0 $pid 2>/dev/null || fail "the first copy ended when the second started"
 
 start=$(date +%s%N)
-kill -TERM $pid
+"$(dirname "$0")/close_window.py" "RIRI ZUV" || fail "could not ask the window to close"
 for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
 kill -0 $pid 2>/dev/null && fail "still running 1 s after close"
 wait $pid
