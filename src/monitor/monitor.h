@@ -91,6 +91,7 @@ class Monitor {
   int upgrade_page_index() const { return upgrade_page_index_; }
   int current_index() const { return current_index_; }
   uint8_t failure_counter(int index) const { return failure_counter_[index]; }
+  uint32_t failed_polls(int index) const { return failed_polls_[index]; }
   bool rebuild_active(int index) const { return rebuild_active_[index]; }
   uint32_t poll_counter() const { return poll_counter_; }
   const std::string& firmware_text() const { return firmware_text_; }
@@ -115,6 +116,11 @@ class Monitor {
   void SetMenuImagesEnabled(bool enabled);
   void ShowDeviceImages(int index, bool shown);
   void DeviceCheckBoxClick(int index);
+  void PaintDeviceSelectors();
+  // Polls of a shown enclosure failed (or answered again): the page stops claiming a state it no
+  // longer knows, and the status bar says so.
+  void NoteNotAnswering(int index);
+  void NoteAnsweringAgain(int index);
   enum class PollOutcome { kAnswered, kFailed, kAborted };
   PollOutcome PollOne(int index, const std::string& counter);
   bool Aborted() const { return flags.MaintenanceBusy.load() || flags.ShuttingDown.load(); }
@@ -134,6 +140,7 @@ class Monitor {
   DetectionTables new_;
   std::array<std::chrono::system_clock::time_point, kMaxSlots> change_time_{};
   std::array<uint8_t, kMaxShownDevices> failure_counter_{};
+  std::array<uint32_t, kMaxShownDevices> failed_polls_{};  // in a row; 0 while it answers
   std::array<bool, kMaxShownDevices> rebuild_active_{};
   std::array<std::string, kMaxSlots> captions_;
   DriveSetSignature stored_signature_;

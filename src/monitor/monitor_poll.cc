@@ -114,6 +114,7 @@ void Monitor::PollEnclosures() {
       return;
     }
     if (outcome == PollOutcome::kFailed) {
+      NoteNotAnswering(i);
       if (++failure_counter_[i] > 10) {
         view_.SetChecked(control::DeviceCheck(i), false);  // drops out of polling
         failure_counter_[i] = 0;
@@ -121,6 +122,7 @@ void Monitor::PollEnclosures() {
     } else {
       changed |= static_cast<uint8_t>(1 << i);
       failure_counter_[i] = 0;
+      if (failed_polls_[i] != 0) NoteAnsweringAgain(i);
     }
   }
   Panel(0, "3x," + counter);
@@ -136,6 +138,21 @@ void Monitor::PollEnclosures() {
   }
   flags.PollBusy = 0;
   Panel(0, "5x," + counter);
+}
+
+void Monitor::NoteNotAnswering(int i) {
+  ++failed_polls_[i];
+  Panel(kMessagePanel, "Device" + std::to_string(i + 1) + " is not answering (" +
+                           std::to_string(failed_polls_[i]) +
+                           (failed_polls_[i] == 1 ? " failed poll)" : " failed polls)"));
+  if (i == displayed_index_ && view_.CurrentPage() == kPageStatus) status_page_.ShowNotAnswering();
+}
+
+void Monitor::NoteAnsweringAgain(int i) {
+  failed_polls_[i] = 0;
+  Panel(kMessagePanel, "Device" + std::to_string(i + 1) + " is answering again");
+  // What the greyed page showed is stale: draw it all afresh from the new answers.
+  if (i == displayed_index_) status_page_.Reset();
 }
 
 }  // namespace ririzuv

@@ -106,18 +106,24 @@ void Monitor::DeviceCheckBoxClick(int index) {
     }
   }
   failure_counter_[index] = 0;
+  failed_polls_[index] = 0;
+  PaintDeviceSelectors();
   RefreshDeviceCaptions();
   show_page();
   if (view_.CurrentPage() == kPageStatus) RefreshStatusPage(true);
 }
 
+void Monitor::PaintDeviceSelectors() {
+  view_.SetImageVariant(control::kDevice1Selector,
+                        displayed_index_ == 0 ? ImageVariant::kYellow : ImageVariant::kWhite);
+  view_.SetImageVariant(control::kDevice2Selector,
+                        displayed_index_ == 1 ? ImageVariant::kYellow : ImageVariant::kWhite);
+}
+
 void Monitor::SelectDisplayedDevice(int index) {
   displayed_index_ = index;
   current_index_ = index;
-  view_.SetImageVariant(control::kDevice1Selector,
-                        index == 0 ? ImageVariant::kYellow : ImageVariant::kWhite);
-  view_.SetImageVariant(control::kDevice2Selector,
-                        index == 1 ? ImageVariant::kYellow : ImageVariant::kWhite);
+  PaintDeviceSelectors();
   // Before the first detection there is nothing to name: the title keeps the product's own.
   if (current_.count != 0) RefreshDeviceCaptions();
   status_page_.Reset();
@@ -141,6 +147,9 @@ void Monitor::RefreshStatusPage(bool force) {
   in.scan_display = switches_.scan_display;
   if (displayed_index_ < kMaxSlots) event_time_ = change_time_[displayed_index_];
   if (status_page_.Refresh(force, in)) flags.FirstPass = 0;
+  if (displayed_index_ < kMaxShownDevices && failed_polls_[displayed_index_] != 0) {
+    status_page_.ShowNotAnswering();
+  }
 }
 
 }  // namespace ririzuv

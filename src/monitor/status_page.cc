@@ -3,6 +3,30 @@
 #include "enclosure/status_texts.h"
 
 namespace ririzuv {
+namespace {
+
+// The texts that state the enclosure's condition: mode, capacity, firmware, health, fan and
+// temperature. (The disk labels follow each disk's own state.)
+constexpr const char* kConditionLabels[] = {"Label17", "Label27", "Label48", "Label18", "Label5",
+                                            "Label7"};
+
+// A serial is known when its field holds a character other than NUL and space: a slot whose
+// disk was never seen reads as blanks or zeros.
+bool SerialKnown(std::span<const uint8_t> serial) {
+  for (uint8_t b : serial) {
+    if (b != 0 && b != ' ') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void StatusPage::ShowNotAnswering() {
+  for (const char* label : kConditionLabels) view_.SetEnabled(label, false);
+  for (const char* label : {"Label25", "Label26", "Label51", "Label52"}) {
+    view_.SetEnabled(label, false);
+  }
+}
 
 bool StatusPage::Refresh(bool force, const StatusPageInput& in) {
   if (view_.CurrentPage() != 0 || in.enclosure_count == 0 || !in.any_device_checked ||
@@ -10,6 +34,7 @@ bool StatusPage::Refresh(bool force, const StatusPageInput& in) {
     return false;
   }
   const EnclosureStatus& r = *in.record;
+  for (const char* label : kConditionLabels) view_.SetEnabled(label, true);
   view_.SetText("Label48", in.firmware_text);
 
   const uint8_t alarm = r.alarm();
@@ -40,11 +65,14 @@ void StatusPage::DrawDisk(const EnclosureStatus& r, Disk disk, const char* capac
   const std::string capacity = CapacityText(r.capacity(disk)) + "\n";
   switch (r.disk_state(disk)) {
     case DiskState::kAbsent: {
-      // The last disk seen here stays on the page, greyed.
-      const std::string serial = DiskText(r.serial(disk), DiskTextKind::kSerial);
-      if (!serial.empty() && serial[0] != ' ') {
+      // The last disk this enclosure's record holds stays on the page, greyed; a disk never
+      // seen leaves the labels empty (they may still hold another enclosure's disk).
+      if (SerialKnown(r.serial(disk))) {
         view_.SetText(capacity_label, capacity);
         view_.SetText(model_label, model);
+      } else {
+        view_.SetText(capacity_label, "");
+        view_.SetText(model_label, "");
       }
       view_.SetEnabled(capacity_label, false);
       view_.SetEnabled(model_label, false);

@@ -27,6 +27,9 @@ class StatusPage {
   // flags did not change. Returns true when it drew (the caller then clears FirstPass).
   bool Refresh(bool force, const StatusPageInput& in);
 
+  // The enclosure stopped answering: grey every text that states its condition, since the page
+  // no longer knows it. The next Refresh after Reset() brings them back.
+  void ShowNotAnswering();
   // Forget what was shown, so the next refresh draws everything.
   void Reset() {
     shown_flags_ = 0xFF;

@@ -432,6 +432,52 @@ TEST_F(MonitorPollTest, UncheckingTheShownDeviceShowsTheOther) {
   EXPECT_EQ(m.displayed_index(), 1);  // the other box is checked: the display stays
 }
 
+// Unchecking and re-checking Device1 while Device2 is shown leaves Device2's selector yellow.
+TEST_F(MonitorPollTest, SelectorsFollowTheShownDeviceThroughCheckBoxClicks) {
+  m.SelectDisplayedDevice(1);
+  for (bool checked : {false, true}) {
+    rig.view.SetChecked("CheckBox1", checked);
+    m.CheckBox1Click();
+    EXPECT_EQ(m.displayed_index(), 1);
+    EXPECT_EQ(rig.view.Get("Image0_D1").variant, ImageVariant::kWhite) << checked;
+    EXPECT_EQ(rig.view.Get("Image0_D2").variant, ImageVariant::kYellow) << checked;
+  }
+  // Unchecking the shown one moves display and highlight together.
+  rig.view.SetChecked("CheckBox3", false);
+  m.CheckBox3Click();
+  EXPECT_EQ(m.displayed_index(), 0);
+  EXPECT_EQ(rig.view.Get("Image0_D1").variant, ImageVariant::kYellow);
+  EXPECT_EQ(rig.view.Get("Image0_D2").variant, ImageVariant::kWhite);
+}
+
+// While the shown enclosure's controller does not answer, the page stops claiming "Normal":
+// its condition texts are greyed and the status bar counts the failed polls; an answer brings
+// the page back.
+TEST_F(MonitorPollTest, SilentControllerGreysThePageUntilItAnswersAgain) {
+  ASSERT_EQ(rig.view.Text("Label18"), "Normal");
+  ASSERT_TRUE(rig.view.Get("Label18").enabled);
+  rig.io.SetAnswering(1, false);
+  m.PollEnclosures();
+  for (const char* label : {"Label17", "Label27", "Label48", "Label18", "Label25", "Label51"}) {
+    EXPECT_FALSE(rig.view.Get(label).enabled) << label;
+  }
+  EXPECT_EQ(rig.ui.panels[4], "Device1 is not answering (1 failed poll)");
+  m.PollEnclosures();  // skipped: every other poll after a failure
+  m.PollEnclosures();
+  EXPECT_EQ(rig.ui.panels[4], "Device1 is not answering (2 failed polls)");
+  EXPECT_FALSE(rig.view.Get("Label18").enabled);
+
+  rig.io.SetAnswering(1, true);
+  m.PollEnclosures();  // skipped
+  m.PollEnclosures();
+  EXPECT_EQ(rig.ui.panels[4], "Device1 is answering again");
+  EXPECT_EQ(m.failed_polls(0), 0u);
+  for (const char* label : {"Label17", "Label27", "Label48", "Label18", "Label25", "Label51"}) {
+    EXPECT_TRUE(rig.view.Get(label).enabled) << label;
+  }
+  EXPECT_EQ(rig.view.Text("Label18"), "Normal");
+}
+
 TEST_F(MonitorPollTest, Timer2ArmsThenRequestsPolls) {
   ASSERT_EQ(m.flags.WorkRequest, 0x29);
   m.Timer2Timer();

@@ -136,15 +136,6 @@ TEST_F(StatusPageTest, AbsentDiskKeepsItsLastIdentityGreyed) {
   EXPECT_EQ(Get("Label26").color, kNavy);
 }
 
-TEST_F(StatusPageTest, AbsentDiskWithoutSerialLeavesTheLabels) {
-  view.SetText("Label26", "old");
-  PutAtaText(record.mutable_serial(Disk::kHdd2), "");
-  record.set_member_flags(member_flag::kHdd1Present | member_flag::kHdd2Absent);
-  ASSERT_TRUE(Refresh(true));
-  EXPECT_EQ(view.Text("Label26"), "old");
-  EXPECT_FALSE(Get("Label26").enabled);
-}
-
 TEST_F(StatusPageTest, UnchangedFlagsLeaveTheDiskLabelsAlone) {
   ASSERT_TRUE(Refresh(true));
   record.set_fan_speed(2500);
@@ -239,6 +230,30 @@ TEST_F(StatusPageTest, ModeNames) {
     record.set_mode_code(code);
     ASSERT_TRUE(Refresh());
     EXPECT_EQ(view.Text("Label17"), name);
+  }
+}
+
+// An absent disk shows the disk this enclosure's record last held, greyed; a disk never seen
+// (serial of blanks or zeros) empties the labels, which may still hold another enclosure's disk.
+TEST_F(StatusPageTest, AbsentDiskShowsOnlyWhatThisRecordKnows) {
+  struct Case {
+    const char* name;
+    uint8_t serial_fill;  // 0: keep "SN2"
+    bool shown;
+  };
+  for (const Case& c : {Case{"known serial", 0, true}, Case{"blank serial", ' ', false},
+                        Case{"zero serial", 0x00, false}}) {
+    record = Healthy();
+    view.SetText("Label26", "931 GB\n");  // what another enclosure's page left
+    view.SetText("Label52", "Other Disk");
+    record.set_member_flags(member_flag::kHdd1Present | member_flag::kHdd2Absent);
+    if (std::string_view(c.name) != "known serial") {
+      for (uint8_t& b : record.mutable_serial(Disk::kHdd2)) b = c.serial_fill;
+    }
+    Refresh(true);
+    EXPECT_EQ(Get("Label52").text, c.shown ? "VD-1000 Virtual Disk" : "") << c.name;
+    EXPECT_EQ(Get("Label26").text, c.shown ? "465 GB\n" : "") << c.name;
+    EXPECT_FALSE(Get("Label52").enabled) << c.name;
   }
 }
 
