@@ -1,5 +1,7 @@
 #include <cerrno>
 #include <nlohmann/json.hpp>
+
+#include "cli/json_text.h"
 #include <ostream>
 
 #include "cli/commands.h"
@@ -31,7 +33,7 @@ int ReportNone(CliSession& s, const CliOptions& o, std::ostream& out, std::ostre
     nlohmann::json j;
     j[json_key] = nlohmann::json::array();
     j["unopenable"] = reasons;
-    out << j.dump() << "\n";
+    out << DumpJson(j) << "\n";
   } else {
     out << "No enclosure found.\n";
   }
@@ -63,7 +65,7 @@ int RunDetect(CliSession& s, const CliOptions& o, std::ostream& out, std::ostrea
                                VolumesOnDrive(volumes, slot.drive())));
   }
   if (o.json) {
-    out << nlohmann::json{{"enclosures", list}}.dump() << "\n";
+    out << DumpJson(nlohmann::json{{"enclosures", list}}) << "\n";
   } else {
     for (const auto& e : list) out << DetectText(e);
   }
@@ -77,14 +79,14 @@ int RunStatus(CliSession& s, const CliOptions& o, std::ostream& out, std::ostrea
   for (int i = 0; i < t.count; ++i) {
     const EnclosureSlot& slot = t.slots[i];
     if (o.drive && slot.drive() != *o.drive) continue;
-    list.push_back(StatusEntry(i, slot, s.records()[slot.drive()]));
+    list.push_back(StatusEntry(i, slot, t.identification[slot.drive()], s.records()[slot.drive()]));
   }
   if (o.drive && list.empty()) {
     err << "ririzuvctl: drive " << *o.drive << " is not an enclosure\n";
     return kExitFailure;
   }
   if (o.json) {
-    out << nlohmann::json{{"enclosures", list}}.dump() << "\n";
+    out << DumpJson(nlohmann::json{{"enclosures", list}}) << "\n";
   } else {
     for (const auto& e : list) out << StatusText(e);
   }

@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "cli/hex_dump.h"
+#include "cli/json_text.h"
+#include "enclosure/identification_image.h"
 #include "enclosure/firmware_revision.h"
 #include "enclosure/status_texts.h"
 
@@ -46,12 +48,17 @@ nlohmann::json DetectEntry(int slot_index, const EnclosureSlot& slot,
   j["drive"] = slot.drive();
   j["bridge_kind"] = slot.bridge_kind;
   j["flash_type"] = HexByte(slot.flash_type);
-  j["model"] = DiskText(std::span<const uint8_t>(identification).subspan(54, 40),
-                        DiskTextKind::kModelZerosAsSpaces);
-  j["firmware"] = FirmwareRevisionText(image);
+  j["model"] = Latin1ToUtf8(WithoutPadding(
+      DiskText(std::span<const uint8_t>(identification)
+                   .subspan(identification_offset::kEnclosureModel,
+                            identification_offset::kEnclosureModelWidth),
+               DiskTextKind::kModelZerosAsSpaces)));
+  j["firmware"] = Latin1ToUtf8(FirmwareRevisionText(image));
   j["ports_swapped"] = slot.ports_swapped;
   j["hybrid"] = slot.hybrid;
-  j["volumes"] = volumes;
+  nlohmann::json names = nlohmann::json::array();
+  for (const std::string& v : volumes) names.push_back(Latin1ToUtf8(v));
+  j["volumes"] = names;
   return j;
 }
 
@@ -72,10 +79,19 @@ std::string DetectText(const nlohmann::json& e) {
 }
 
 nlohmann::json StatusEntry(int slot_index, const EnclosureSlot& slot,
+                           const IdentificationBlock& identification,
                            const EnclosureStatus& record) {
+  const std::string firmware = FirmwareRevisionText(IdentificationImage(identification));
+  const FirmwareSwitches switches = FirmwareSwitchesOf(firmware, slot.hybrid);
+  std::string health = HealthText(record, switches.scan_display);
+  for (char& c : health) c = c == '\n' ? ' ' : c;  // one line, as scripts want it
   nlohmann::json j;
   j["slot"] = slot_index;
   j["drive"] = slot.drive();
+  j["bridge_kind"] = slot.bridge_kind;
+  j["flash_type"] = HexByte(slot.flash_type);
+  j["firmware"] = Latin1ToUtf8(firmware);
+  j["health"] = health;
   j["mode"] = std::string(ModeName(record.mode_code()));
   j["capacity"] = CapacityText(record.configured_capacity());
   j["capacity_sectors"] = record.configured_capacity();
@@ -85,8 +101,9 @@ nlohmann::json StatusEntry(int slot_index, const EnclosureSlot& slot,
     disk["name"] = d == Disk::kHdd1 ? "HDD1" : "HDD2";
     disk["state"] = DiskStateWord(record.disk_state(d));
     disk["port_code"] = record.port_code(d);
-    disk["model"] = WithoutPadding(DiskText(record.model(d), DiskTextKind::kModel));
-    disk["serial"] = WithoutPadding(DiskText(record.serial(d), DiskTextKind::kSerial));
+    disk["model"] = Latin1ToUtf8(WithoutPadding(DiskText(record.model(d), DiskTextKind::kModel)));
+    disk["serial"] =
+        Latin1ToUtf8(WithoutPadding(DiskText(record.serial(d), DiskTextKind::kSerial)));
     disk["capacity"] = CapacityText(record.capacity(d));
     disk["capacity_sectors"] = record.capacity(d);
     disk["link_speed"] = std::string(LinkSpeedText(record.link_speed(d)));
@@ -107,7 +124,8 @@ std::string StatusText(const nlohmann::json& e) {
   std::ostringstream s;
   s << "slot " << e["slot"].get<int>() << " (drive " << e["drive"].get<int>()
     << "): " << e["mode"].get<std::string>() << ", " << e["capacity"].get<std::string>() << " ("
-    << e["capacity_sectors"].get<uint64_t>() << " sectors)\n";
+    << e["capacity_sectors"].get<uint64_t>() << " sectors), " << e["health"].get<std::string>()
+    << ", firmware " << e["firmware"].get<std::string>() << "\n";
   if (!e["fan_rpm"].is_null()) {
     s << "  fan " << e["fan_rpm"].get<int>() << " RPM, temperature " << e["temperature"].get<int>()
       << "\n";
@@ -117,11 +135,12 @@ std::string StatusText(const nlohmann::json& e) {
   for (const auto& d : e["disks"]) {
     s << "  " << d["name"].get<std::string>() << ": " << d["state"].get<std::string>()
       << " (port code " << HexByte(d["port_code"].get<unsigned>()) << ")";
+    // Only what is known of the disk: a slot never filled has no model, serial or size.
     const std::string model = trimmed(d["model"].get<std::string>());
-    if (d["state"] != "absent" || !model.empty()) {
-      s << ", " << model << ", serial " << trimmed(d["serial"].get<std::string>()) << ", "
-        << d["capacity"].get<std::string>();
-    }
+    const std::string serial = trimmed(d["serial"].get<std::string>());
+    if (!model.empty()) s << ", " << model;
+    if (!serial.empty()) s << ", serial " << serial;
+    if (d["capacity_sectors"].get<uint64_t>() != 0) s << ", " << d["capacity"].get<std::string>();
     if (!d["link_speed"].get<std::string>().empty())
       s << ", " << d["link_speed"].get<std::string>();
     if (d["rebuilding"].get<bool>()) s << ", rebuilding";

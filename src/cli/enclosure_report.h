@@ -20,6 +20,7 @@ nlohmann::json DetectEntry(int slot_index, const EnclosureSlot& slot,
 std::string DetectText(const nlohmann::json& entry);
 
 nlohmann::json StatusEntry(int slot_index, const EnclosureSlot& slot,
+                           const IdentificationBlock& identification,
                            const EnclosureStatus& record);
 std::string StatusText(const nlohmann::json& entry);
 

@@ -151,7 +151,7 @@ int RunSysinfo(const CliOptions& o, std::ostream& out) {
                           {"board_name", host.board_name},
                           {"system_name", host.host_name},
                           {"ip_addresses", host.ip_addresses}}
-               .dump()
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
         << "\n";
   } else {
     out << JoinSystemInformation(BuildSystemInformation(host)).substr(1) << "\n";

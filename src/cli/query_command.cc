@@ -1,4 +1,6 @@
 #include <nlohmann/json.hpp>
+
+#include "cli/json_text.h"
 #include <ostream>
 
 #include "cli/commands.h"
@@ -39,7 +41,7 @@ int RunQuery(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream
     j["result"] = ToByte(result);
     j["bridge_kind"] = kind ? nlohmann::json(*kind) : nlohmann::json(nullptr);
     j["reply"] = HexString(reply);
-    out << j.dump() << "\n";
+    out << DumpJson(j) << "\n";
   } else {
     out << "result " << HexByte(ToByte(result)) << "\n";
     out << "bridge kind " << (kind ? std::to_string(*kind) : std::string("none")) << "\n";

@@ -63,4 +63,20 @@ std::string HexByte(uint32_t value) {
   return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
 }
 
+std::string HealthText(const EnclosureStatus& r, bool scan_display) {
+  const uint8_t activity = r.activity_flags();
+  if (activity & activity_flag::kRunningMask) {
+    const bool hdd1 = (activity & activity_flag::kHdd1Rebuilding) != 0;
+    const std::string percent = std::to_string(r.progress()) + "%\n";
+    if (scan_display && (activity & activity_flag::kScanOrTooSmall)) {
+      return percent + (hdd1 ? "HDD1 Scan" : "HDD2 Scan");
+    }
+    return percent + (hdd1 ? "<<<<\nRebuilding" : ">>>>\nRebuilding");
+  }
+  const uint8_t present = r.member_flags() & member_flag::kBothPresent;
+  if (present == 0) return "Failure";
+  if (present == member_flag::kBothPresent) return "Normal";
+  return "Single HDD\nPresent";
+}
+
 }  // namespace ririzuv

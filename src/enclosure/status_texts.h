@@ -33,4 +33,10 @@ enum class DiskTextKind {
 // at the field width or at its first zero byte, trimmed according to `kind`.
 [[nodiscard]] std::string DiskText(std::span<const uint8_t> field, DiskTextKind kind);
 
+class EnclosureStatus;
+// What the Status page's centre says of an enclosure: rebuild or scan progress ("42%\n<<<<\n
+// Rebuilding", "42%\nHDD1 Scan" when the firmware shows scans), else "Normal", "Failure" or
+// "Single HDD\nPresent".
+[[nodiscard]] std::string HealthText(const EnclosureStatus& record, bool scan_display);
+
 }  // namespace ririzuv

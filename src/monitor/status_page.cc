@@ -103,13 +103,10 @@ void StatusPage::DrawCentre(const EnclosureStatus& r, bool scan_display) {
   const uint8_t activity = r.activity_flags();
   if (activity & activity_flag::kRunningMask) {
     const bool hdd1 = (activity & activity_flag::kHdd1Rebuilding) != 0;
-    const std::string percent = std::to_string(r.progress()) + "%\n";
     if (r.progress() != shown_progress_) {
+      view_.SetText("Label18", HealthText(r, scan_display));
       if (scan_display && (activity & activity_flag::kScanOrTooSmall)) {
-        view_.SetText("Label18", percent + (hdd1 ? "HDD1 Scan" : "HDD2 Scan"));
         view_.SetText(hdd1 ? "Button3" : "Button4", hdd1 ? "Stop HDD1 Scan" : "Stop HDD2 Scan");
-      } else {
-        view_.SetText("Label18", percent + (hdd1 ? "<<<<\nRebuilding" : ">>>>\nRebuilding"));
       }
     }
     shown_progress_ = r.progress();
@@ -118,14 +115,7 @@ void StatusPage::DrawCentre(const EnclosureStatus& r, bool scan_display) {
   }
   view_.SetVisible("Button3", false);
   view_.SetVisible("Button4", false);
-  const uint8_t present = r.member_flags() & member_flag::kBothPresent;
-  if (present == 0) {
-    view_.SetText("Label18", "Failure");
-  } else if (present == member_flag::kBothPresent) {
-    view_.SetText("Label18", "Normal");
-  } else {
-    view_.SetText("Label18", "Single HDD\nPresent");
-  }
+  view_.SetText("Label18", HealthText(r, scan_display));
   shown_progress_ = 0xFF;
 }
 

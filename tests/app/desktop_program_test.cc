@@ -128,3 +128,24 @@ TEST_F(DesktopProgramTest, CloseIsRefusedWhileFirmwareIsWritten) {
 
 }  // namespace
 }  // namespace ririzuv
+
+namespace ririzuv {
+namespace {
+
+// A scenario that cannot be loaded ends Create with the reason; destroying what was half built
+// must not touch the parts that were never made (it used to crash here).
+TEST(DesktopProgramCreateTest, UnloadableScenarioGivesTheReasonAndNoProgram) {
+  for (const char* scenario : {"/nonexistent/missing.json", "/dev/null"}) {
+    AppOptions options;
+    options.use_virtual = true;
+    options.virtual_scenario = scenario;
+    Shell shell(options);
+    std::string error;
+    ManualClock clock;
+    EXPECT_EQ(DesktopProgram::Create(shell, error, &clock), nullptr) << scenario;
+    EXPECT_NE(error.find(scenario), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace ririzuv

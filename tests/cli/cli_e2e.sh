@@ -81,6 +81,18 @@ check "bad scenario names the line" grep -q "line [34]" "$work/err"
 "$ctl" --frobnicate >/dev/null 2>"$work/err"; code=$?
 check "unknown option exits 2" test $code -eq 2
 
+# Controller texts are 8-bit: revision, model and serial bytes of 0x80-0xFF still give valid JSON.
+cat >"$work/high-bytes.json" <<'JSON'
+{"drives":[{"drive":1,"kind":"enclosure","firmware_revision":[128,255,200,201,49,50,51,52],
+  "members":[{"hdd":1,"model":"Mod\u00ffel","serial":"S\u00e9r"}]}]}
+JSON
+for cmd in detect status; do
+  "$ctl" --virtual=$work/high-bytes.json $cmd --json >"$work/high.json" 2>"$work/err"; code=$?
+  check "$cmd --json with bytes >= 0x80 exits 0" test $code -eq 0
+  check "$cmd --json with bytes >= 0x80 is valid JSON" /usr/bin/python3 -m json.tool "$work/high.json"
+done
+check "status --json gives the health text" grep -q '"health":"Single HDD Present"' "$work/high.json"
+
 # Monitoring a pulled disk (here at 3 s): the poll after detection (2.5 s) sees both disks; Timer2,
 # switched on then, arms at 7.5 s and polls at 12.5 s, which sees HDD2 absent.
 sed 's/"at": 20/"at": 3/' "$scenarios/disk-pulled.json" >"$work/pulled-early.json"
