@@ -1,6 +1,7 @@
 #include "app/qt_ui_port.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
@@ -40,6 +41,12 @@ bool QtUiPort::OnGuiThread() const {
 
 void QtUiPort::ShowOnGuiThread(const QString& text, const QString& caption, MessageIcon icon) {
   QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::Ok, window_);
+  // Texts may carry device bytes: never let one that looks like markup become rich text.
+  box.setTextFormat(Qt::PlainText);
+  // The system information is framed by "=" rules that only line up in a fixed-pitch font.
+  if (caption == kSystemInformationCaption) {
+    box.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  }
   presenter_(box);
 }
 

@@ -12,6 +12,8 @@ class QMessageBox;
 
 namespace ririzuv {
 
+inline constexpr char kSystemInformationCaption[] = "System Information";
+
 class PanelStatusBar;
 
 class QtUiPort final : public UiPort {

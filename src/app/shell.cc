@@ -16,7 +16,7 @@ Shell::Shell(AppOptions options, uint8_t product_kind)
 UiPort& Shell::ui() { return window_.ui_port(); }
 
 void Shell::ShowSystemInformation() {
-  ui().ShowMessage(system_information_, "System Information", MessageIcon::kNone);
+  ui().ShowMessage(system_information_, kSystemInformationCaption, MessageIcon::kNone);
 }
 
 void Shell::Show() { window_.show(); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <atomic>
@@ -84,6 +85,29 @@ TEST_F(QtUiPortTest, StatusPanelsFromAnyThread) {
   ui_.SetStatusPanel(7, "ignored");
   ui_.SetStatusPanel(-1, "ignored");
   OffGuiThread([&] { ui_.ProcessPendingEvents(); });  // a no-op there, and no crash
+}
+
+}  // namespace
+}  // namespace ririzuv
+
+namespace ririzuv {
+namespace {
+
+// Boxes show plain text (a device text like "<b>x</b>" is not markup), and the system
+// information's "=" rules line up because its box uses a fixed-pitch font.
+TEST(QtUiPortBoxTest, PlainTextAndFixedPitchSystemInformation) {
+  MainWindow window;
+  std::vector<std::pair<Qt::TextFormat, bool>> seen;
+  window.ui_port().SetPresenter([&](QMessageBox& box) {
+    seen.emplace_back(box.textFormat(), QFontInfo(box.font()).fixedPitch());
+  });
+  window.ui_port().ShowMessage("<b>model</b>", "Message", MessageIcon::kNone);
+  window.ui_port().ShowMessage("=====\nBoard\n=====", kSystemInformationCaption,
+                               MessageIcon::kNone);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, Qt::PlainText);
+  EXPECT_EQ(seen[1].first, Qt::PlainText);
+  EXPECT_TRUE(seen[1].second);
 }
 
 }  // namespace
