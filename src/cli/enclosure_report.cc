@@ -30,7 +30,7 @@ std::string DiskStateWord(DiskState state) {
     case DiskState::kPresent:
       return "present";
     case DiskState::kFailed:
-      return "failed";
+      return "too_small";  // the only failure the controller names: capacity too small
     case DiskState::kInserted:
       return "inserted";
     case DiskState::kNone:
@@ -133,7 +133,9 @@ std::string StatusText(const nlohmann::json& e) {
   // Texts come padded with blanks; the terminal does not need them.
   auto trimmed = [](std::string t) { return t.erase(t.find_last_not_of(' ') + 1); };
   for (const auto& d : e["disks"]) {
-    s << "  " << d["name"].get<std::string>() << ": " << d["state"].get<std::string>()
+    const std::string state = d["state"].get<std::string>();
+    s << "  " << d["name"].get<std::string>() << ": "
+      << (state == "too_small" ? "failed, capacity too small" : state)
       << " (port code " << HexByte(d["port_code"].get<unsigned>()) << ")";
     // Only what is known of the disk: a slot never filled has no model, serial or size.
     const std::string model = trimmed(d["model"].get<std::string>());

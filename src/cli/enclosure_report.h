@@ -24,7 +24,7 @@ nlohmann::json StatusEntry(int slot_index, const EnclosureSlot& slot,
                            const EnclosureStatus& record);
 std::string StatusText(const nlohmann::json& entry);
 
-// "absent", "present", "failed", "inserted" or "none".
+// "absent", "present", "too_small" (failed: capacity too small), "inserted" or "none".
 std::string DiskStateWord(DiskState state);
 
 }  // namespace ririzuv::cli

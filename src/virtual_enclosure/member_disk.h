@@ -15,7 +15,9 @@ inline constexpr uint8_t kPresent = 0;
 inline constexpr uint8_t kRebuilding = 1;
 inline constexpr uint8_t kInserted = 6;
 inline constexpr uint8_t kTooSmall = 9;
-inline constexpr uint8_t kFailed = 2;  // dropped from the array: the host sees it as absent
+// Dropped from the array (code 2): no code the host names, so it reads as absent. What the host
+// calls a failed disk is kTooSmall.
+inline constexpr uint8_t kDropped = 2;
 inline constexpr uint8_t kAbsent = 0xFF;
 }  // namespace port_state
 

@@ -119,7 +119,8 @@ uint8_t DiskState(const json& v, const std::string& pointer) {
                     {"rebuilding", port_state::kRebuilding},
                     {"inserted", port_state::kInserted},
                     {"too_small", port_state::kTooSmall},
-                    {"failed", port_state::kFailed},
+                    {"dropped", port_state::kDropped},
+                    {"failed", port_state::kDropped},  // the name older scenarios use
                     {"absent", port_state::kAbsent}});
 }
 

@@ -83,7 +83,7 @@ void VirtualDriveIo::Apply(const ScenarioEvent& e) {
       disk.state = e.state.value_or(port_state::kInserted);
       break;
     case EventKind::kDiskFailed:
-      disk.state = e.state.value_or(port_state::kFailed);
+      disk.state = e.state.value_or(port_state::kDropped);
       if (rebuilt_port) s.rebuild.active = false;
       break;
     case EventKind::kRebuildStart:

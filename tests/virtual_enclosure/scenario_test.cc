@@ -159,7 +159,7 @@ TEST(ScenarioTest, EventsChangeTheEnclosureOverTime) {
   Rig rig(s);
   auto port1 = [&] { return rig.io.Enclosure(1)->ports[1]; };
   rig.clock.Advance(10s);
-  EXPECT_EQ(port1().state, port_state::kFailed);
+  EXPECT_EQ(port1().state, port_state::kDropped);
   rig.clock.Advance(10s);
   EXPECT_EQ(port1().state, port_state::kInserted);
   EXPECT_EQ(port1().serial, "NEW1");
