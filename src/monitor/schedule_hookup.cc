@@ -1,5 +1,7 @@
 #include "monitor/schedule_hookup.h"
 
+#include <memory>
+
 namespace ririzuv {
 
 ScheduleLinks ScheduleLinksOf(Monitor& m, ControllerChannel& channel) {
@@ -28,7 +30,13 @@ ScheduleLinks ScheduleLinksOf(Monitor& m, ControllerChannel& channel) {
             if (drive >= 0) channel.selection().current_drive = drive;
             return drive;
           },
-      .periods = [&m] { return m.discovery().periods(); },
+      // Discovery rewrites the periods on its worker while a detection runs; until it has
+      // ended, the periods of the last finished run stand.
+      .periods =
+          [&m, last = std::make_shared<SchedulePeriods>()] {
+            if (!m.flags.DetectInProgress.load()) *last = m.discovery().periods();
+            return *last;
+          },
       .device_switching = nullptr,
   };
 }
