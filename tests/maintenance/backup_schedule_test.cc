@@ -116,8 +116,9 @@ TEST(BackupScheduleSetTest, WorkerAndPollInTimeSendOnceAndReportOk) {
   EXPECT_EQ(s.rig.view.Text("Label_Backup_mess").rfind(" Wait to Backup in minutes : 43", 0), 0u);
   EXPECT_EQ(s.schedule.pending_sub_code(), 0);
   EXPECT_FALSE(s.schedule.setting());
-  // No wait ran out: only the worker's query pause and the poll's pauses passed.
-  EXPECT_LT(s.rig.clock.Slept() - slept_before, std::chrono::milliseconds(1000));
+  // The set adds no time of its own: a 200 ms pause before each of 0x75, 0x11 and 0x17, each
+  // answered at its first 10 ms reply poll.
+  EXPECT_EQ(s.rig.clock.Slept() - slept_before, std::chrono::milliseconds(3 * (200 + 10)));
 }
 
 TEST(BackupScheduleSetTest, SamePeriodSendsNothingAndSaysNothing) {
