@@ -7,16 +7,16 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "form/form_state_view.h"
+#include "form/product_kind.h"
 #include "maintenance/backup_schedule.h"
 #include "maintenance/schedule_texts.h"
-#include "monitor/form_state_view.h"
 #include "monitor/monitor.h"
 #include "monitor/schedule_hookup.h"
 
 namespace ririzuv::cli {
 namespace {
 
-constexpr char kProductTitle[] = "RIRI ZUV v0.50.11-4c_Backup";
 constexpr std::array<const char*, kScheduleChoiceCount> kChoiceWords = {"off", "1", "2", "3"};
 
 std::string Lower(std::string text) {
@@ -192,7 +192,7 @@ int Set(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err
   }
 
   FormStateView view;
-  Monitor monitor(s.channel(), s.flash(), s.volumes(), view, kProductTitle);
+  Monitor monitor(s.channel(), s.flash(), s.volumes(), view, ProductTitle(kBuildProductKind));
   WorkerPumpUi ui(s.ui(), monitor);
   BackupSchedule schedule(ScheduleLinksOf(monitor, s.channel()), s.channel(), view, ui, s.clock());
   HookUpBackupSchedule(monitor, schedule);

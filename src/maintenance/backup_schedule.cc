@@ -3,7 +3,7 @@
 #include <array>
 
 #include "device/transport.h"
-#include "monitor/status_texts.h"
+#include "enclosure/status_texts.h"
 
 namespace ririzuv {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 
 #include "device/controller_channel.h"
-#include "device/enclosure_slot.h"
+#include "enclosure/enclosure_slot.h"
+#include "enclosure/enclosure_status.h"
+#include "form/form_view.h"
+#include "form/ui_port.h"
 #include "maintenance/schedule_texts.h"
-#include "monitor/enclosure_status.h"
-#include "monitor/form_view.h"
 #include "platform/clock.h"
-#include "platform/ui_port.h"
 
 namespace ririzuv {
 

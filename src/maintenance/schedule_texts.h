@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "device/enclosure_slot.h"
-#include "monitor/enclosure_status.h"
+#include "enclosure/enclosure_slot.h"
+#include "enclosure/enclosure_status.h"
 
 namespace ririzuv {
 

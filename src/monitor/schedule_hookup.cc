@@ -13,7 +13,7 @@ ScheduleLinks ScheduleLinksOf(Monitor& m, ControllerChannel& channel) {
   return ScheduleLinks{
       .WorkRequest = f.WorkRequest,
       .DeviceChangeCounter = f.DeviceChangeCounter,
-      .DetectBusy = m.DetectBusy,
+      .DetectBusy = f.DetectBusy,
       .PollBusy = f.PollBusy,
       .MaintenanceBusy = f.MaintenanceBusy,
       .ShuttingDown = f.ShuttingDown,
