@@ -3,6 +3,7 @@
 // shows what the enclosure reports afterwards. A zero-interval timer plays the status worker so
 // the set's waits meet it deterministically.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -50,7 +51,9 @@ struct Box {
 class SchedulePageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    config_ = std::filesystem::temp_directory_path() / "ririzuv-schedule-page-test";
+    // Each case has its own settings folder: ctest runs the cases side by side.
+    config_ = std::filesystem::temp_directory_path() /
+              ("ririzuv-schedule-page-test-" + std::to_string(getpid()));
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
     AppOptions options;
     options.use_virtual = true;
