@@ -9,6 +9,7 @@
 #include "form/product_kind.h"
 #include "mail/startup_settings.h"
 #include "monitor/monitor_timers.h"
+#include "monitor/schedule_hookup.h"
 #include "platform/drive_open_text.h"
 #include "platform/host_info.h"
 #include "platform/settings_store.h"
@@ -31,6 +32,10 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
   p->monitor_ = std::make_unique<Monitor>(p->session_->channel(), p->session_->flash(),
                                           p->session_->volumes(), shell.form_view(),
                                           ProductTitle(shell.window().product_kind()));
+  p->schedule_ = std::make_unique<BackupSchedule>(
+      ScheduleLinksOf(*p->monitor_, p->session_->channel()), p->session_->channel(),
+      shell.form_view(), shell.ui(), p->clock_);
+  HookUpBackupSchedule(*p->monitor_, *p->schedule_);
   p->threads_ = std::make_unique<MonitorThreads>(*p->monitor_, p->dispatcher_, p->clock_);
   return p;
 }
@@ -46,17 +51,21 @@ void DesktopProgram::WireWindow() {
   w.SetCloseGuard([this] { return MayClose(); });
   m.hooks.show_current_page = [&w] { w.ShowPage(w.form_view().CurrentPage()); };
 
-  connect(&w, &MainWindow::pageEntered, this, [&m](int page) {
+  BackupSchedule& schedule = *schedule_;
+  connect(&w, &MainWindow::pageEntered, this, [&m, &schedule](int page) {
     if (page == 0) m.SelectDisplayedDevice(m.displayed_index());
+    if (page == 1) schedule.OpenPage();
     if (page == 2) m.SelectUpgradeDevice(m.upgrade_page_index());
   });
   connect(&w, &MainWindow::upgradeDeviceSelected, this,
           [&m](int device) { m.SelectUpgradeDevice(device); });
   connect(&w, &MainWindow::statusDeviceSelected, this,
           [&m](int device) { m.SelectDisplayedDevice(device); });
-  connect(&w, &MainWindow::controlClicked, this, [&m](const QString& name) {
+  connect(&w, &MainWindow::controlClicked, this, [&m, &schedule](const QString& name) {
     if (name == "CheckBox1") m.CheckBox1Click();
     if (name == "CheckBox3") m.CheckBox3Click();
+    if (name == "Image1_Schedule") schedule.ShowBackupSchedule();
+    if (name == "Image1_Set") (void)schedule.ApplyBackupSchedule();
   });
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/qt_dispatcher.h"
 #include "app/shell.h"
+#include "maintenance/backup_schedule.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
 #include "platform/clock.h"
@@ -33,6 +34,7 @@ class DesktopProgram : public QObject {
   void Shutdown();
 
   Monitor& monitor() { return *monitor_; }
+  BackupSchedule& schedule() { return *schedule_; }
 
  private:
   DesktopProgram(Shell& shell, Clock* clock);
@@ -45,6 +47,7 @@ class DesktopProgram : public QObject {
   Clock& clock_;
   std::unique_ptr<Session> session_;
   std::unique_ptr<Monitor> monitor_;
+  std::unique_ptr<BackupSchedule> schedule_;
   QtDispatcher dispatcher_;
   std::unique_ptr<MonitorThreads> threads_;
   std::unique_ptr<DeviceWatcher> watcher_;

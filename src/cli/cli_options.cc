@@ -15,13 +15,20 @@ const char kUsage[] =
     "  flash read ADDR LEN -o FILE  read LEN bytes of the controller's flash into FILE\n"
     "  monitor [--for SECONDS] [--stats]\n"
     "                               watch the enclosures until Ctrl-C (or SECONDS)\n"
+    "  schedule                     the backup period, the time to the next backup and the\n"
+    "                               four choices (the current one marked)\n"
+    "  schedule set off|1|2|3       set the backup period by choice position, or by its\n"
+    "                               caption (e.g. \"7 days\"); reports what the enclosure says\n"
     "  sysinfo                      print the system information text\n"
     "\n"
     "options:\n"
     "  --virtual[=FILE]  use the built-in virtual enclosure (or a scenario file)\n"
     "  --trace           write every transport command to standard error\n"
     "  --json            machine-readable output\n"
-    "  --drive N         physical drive of the enclosure (default: the first found)\n";
+    "  --drive N         physical drive of the enclosure (default: the first found)\n"
+    "\n"
+    "exit codes: 0 done, 1 the device or the controller failed, 2 the command line was wrong,\n"
+    "3 (schedule set) the enclosure still reports its old period after the refresh\n";
 
 std::optional<unsigned long> ParseNumber(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -83,13 +90,14 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
     }
   }
   if (o.command.empty()) return fail("no command given");
-  static const char* kCommands[] = {"query",   "detect",  "status", "flash",
-                                    "monitor", "sysinfo", "help"};
+  static const char* kCommands[] = {"query",   "detect",  "status",   "flash",
+                                    "monitor", "sysinfo", "schedule", "help"};
   bool known = false;
   for (const char* c : kCommands) known = known || o.command == c;
   if (!known) return fail("unknown command '" + o.command + "'");
   // A stray word is usually a mistyped option or command; doing the command anyway hides it.
-  const bool takes_arguments = o.command == "query" || o.command == "flash" || o.command == "help";
+  const bool takes_arguments = o.command == "query" || o.command == "flash" ||
+                               o.command == "schedule" || o.command == "help";
   if (!takes_arguments && !o.args.empty()) {
     return fail(o.command + " takes no arguments, not '" + o.args[0] + "'");
   }

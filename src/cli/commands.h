@@ -1,5 +1,5 @@
 // The ririzuvctl commands. Each returns the process exit code: 0 done, 1 the device or the
-// controller failed, 2 the command line was wrong.
+// controller failed, 2 the command line was wrong, 3 the enclosure kept its old backup period.
 #pragma once
 
 #include <iosfwd>
@@ -12,12 +12,14 @@ namespace ririzuv::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitScheduleIgnored = 3;
 
 int RunQuery(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunDetect(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunStatus(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunFlash(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunMonitor(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
+int RunSchedule(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunSysinfo(const CliOptions& o, std::ostream& out);
 
 // The drive a command addresses: --drive, else the first enclosure found (detecting if needed).

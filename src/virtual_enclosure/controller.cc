@@ -90,12 +90,20 @@ const Sector* VirtualController::VisibleReply(ScenarioTime now) const {
 
 void VirtualController::Advance(ScenarioTime now) {
   RebuildState& r = state_.rebuild;
-  if (r.active && r.ProgressAt(now) >= 100.0) CompleteRebuild();
   HybridState& h = state_.hybrid;
   const ScenarioTime period = std::chrono::hours(uint64_t{h.period} * h.unit_hours);
   if (h.hybrid && period.count() > 0 && h.backup_due <= now) {
+    // The countdown ran out: HDD1 is copied to HDD2, which the member status reports as HDD2
+    // being rebuilt, and the next countdown starts at once. A backup that would meet a running
+    // rebuild or a missing disk is skipped.
+    const uint8_t target = PortOfHdd(state_, 2);
+    const uint8_t source = PortOfHdd(state_, 1);
+    if (!r.active && state_.ports[source].Answers() && state_.ports[target].Answers()) {
+      StartRebuild(target, 0, h.backup_rate, h.backup_due);
+    }
     h.backup_due += period * ((now - h.backup_due) / period + 1);
   }
+  if (r.active && r.ProgressAt(now) >= 100.0) CompleteRebuild();
 }
 
 void VirtualController::StartRebuild(uint8_t port, double progress, double rate, ScenarioTime now) {
@@ -196,6 +204,10 @@ uint8_t VirtualController::Query(uint8_t sub, ScenarioTime now, Sector& reply) {
   if (sub >= opcode::kScheduleOff && sub <= opcode::kScheduleThird) {
     HybridState& h = state_.hybrid;
     if (!h.hybrid) return status::kUnknownCommand;  // no schedule without the hybrid board
+    if (h.ignores_schedule) {
+      reply = IdentificationReply(state_, now);
+      return status::kExecuted;
+    }
     const size_t choice = sub - opcode::kScheduleOff;
     h.period = choice == 0 ? 0 : h.period_values[choice - 1];
     h.backup_due = now + std::chrono::hours(uint64_t{h.period} * h.unit_hours);

@@ -39,8 +39,10 @@ struct HybridState {
   uint16_t fan_rpm = 2400;
   uint8_t unit_hours = 24;  // low five bits are sent
   std::array<uint8_t, 3> period_values = {1, 7, 30};
-  uint8_t period = 0;          // stored backup period value, 0 = off
-  ScenarioTime backup_due{0};  // when the next backup starts, while a period is set
+  uint8_t period = 0;             // stored backup period value, 0 = off
+  ScenarioTime backup_due{0};     // when the next backup starts, while a period is set
+  double backup_rate = 2;         // percent per second a backup copies HDD1 to HDD2
+  bool ignores_schedule = false;  // takes the schedule sub-codes but keeps its period
 };
 
 struct EnclosureState {

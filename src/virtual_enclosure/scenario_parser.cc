@@ -183,7 +183,8 @@ void ParseHybrid(const json& h, const std::string& p, HybridState& hybrid) {
     return;
   }
   CheckKeys(h, p,
-            {"temperature", "fan_rpm", "unit_hours", "period_values", "period", "next_backup_s"});
+            {"temperature", "fan_rpm", "unit_hours", "period_values", "period", "next_backup_s",
+             "backup_rate", "ignores_schedule"});
   hybrid.hybrid = true;
   if (const json* v = Find(h, "temperature")) {
     hybrid.temperature = Unsigned(*v, Join(p, "temperature"), 0xFF);
@@ -204,6 +205,12 @@ void ParseHybrid(const json& h, const std::string& p, HybridState& hybrid) {
   hybrid.backup_due = period_length;
   if (const json* v = Find(h, "next_backup_s")) {
     hybrid.backup_due = Seconds(*v, Join(p, "next_backup_s"));
+  }
+  if (const json* v = Find(h, "backup_rate")) {
+    hybrid.backup_rate = Number(*v, Join(p, "backup_rate"), 0.01, 100);
+  }
+  if (const json* v = Find(h, "ignores_schedule")) {
+    hybrid.ignores_schedule = Bool(*v, Join(p, "ignores_schedule"));
   }
 }
 

@@ -254,5 +254,41 @@ TEST(ScenarioTest, LatencyIsSpentOnTheClock) {
   EXPECT_EQ(rig.clock.Slept(), 1000us + 1s + 250us);
 }
 
+TEST(ScenarioTest, CountdownEndsInABackupOfHdd2ThatEndsByItself) {
+  const Scenario s = Load(R"({
+    "drives": [{"drive": 1, "kind": "enclosure", "port_order": "swapped",
+                "hybrid": {"unit_hours": 1, "period_values": [1, 2, 3], "period": 1,
+                           "next_backup_s": 30, "backup_rate": 10},
+                "members": [{"hdd": 1}, {"hdd": 2}]}]})");
+  Rig rig(s);
+  ASSERT_EQ(rig.Query(1, 0x17), ControllerResult::kDone);
+  EXPECT_EQ(rig.reply[84], 0);
+  EXPECT_EQ(rig.reply[160], 0);
+
+  rig.clock.Advance(31s);  // HDD2 sits on port 0 here: its record is the one being written
+  ASSERT_EQ(rig.Query(1, 0x17), ControllerResult::kDone);
+  EXPECT_EQ(rig.reply[84], 1);
+  EXPECT_EQ(rig.reply[160], 0);
+  ASSERT_EQ(rig.Query(1, 0x11), ControllerResult::kDone);
+  // The next backup is due a period after this one began: 3630 s, about 3599 s from now.
+  EXPECT_EQ(BigEndian(rig.reply, 132, 2), 359u);
+
+  rig.clock.Advance(10s);  // 10 % a second: done
+  ASSERT_EQ(rig.Query(1, 0x17), ControllerResult::kDone);
+  EXPECT_EQ(rig.reply[84], 0);
+}
+
+TEST(ScenarioTest, ControllerThatIgnoresTheScheduleKeepsItsPeriod) {
+  const Scenario s = Load(R"({
+    "drives": [{"drive": 1, "kind": "enclosure",
+                "hybrid": {"period": 7, "ignores_schedule": true}}]})");
+  Rig rig(s);
+  EXPECT_EQ(rig.Query(1, 0x75), ControllerResult::kDone);
+  EXPECT_EQ(rig.io.Enclosure(1)->hybrid.period, 7);
+  EXPECT_FALSE(LoadScenario(R"({"drives": [{"drive": 1, "kind": "enclosure",
+                                 "hybrid": {"backup_rate": 0}}]})")
+                   .ok());
+}
+
 }  // namespace
 }  // namespace ririzuv::virtual_enclosure
