@@ -27,6 +27,7 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
   BackendOptions backend;
   backend.use_virtual = o.use_virtual;
   backend.scenario_file = o.virtual_scenario;
+  backend.warn = [](const std::string& line) { std::fprintf(stderr, "ririzuv: %s\n", line.c_str()); };
   p->session_ = Session::Open(backend, p->clock_, shell.ui(), error);
   if (!p->session_) return nullptr;
   p->monitor_ = std::make_unique<Monitor>(p->session_->channel(), p->session_->flash(),

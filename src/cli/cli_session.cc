@@ -31,6 +31,7 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
   BackendOptions backend;
   backend.use_virtual = options.use_virtual;
   backend.scenario_file = options.scenario_file;
+  backend.warn = [&err](const std::string& line) { err << "ririzuvctl: " << line << "\n"; };
   if (options.trace) backend.trace = [&err](const std::string& line) { err << line << "\n"; };
   std::string error;
   s->session_ = Session::Open(backend, s->clock_, s->ui_, error);

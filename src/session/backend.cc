@@ -14,7 +14,7 @@ std::unique_ptr<Backend> Backend::Open(const BackendOptions& options, Clock& clo
                                        std::string& error) {
   std::unique_ptr<Backend> b(new Backend());
   if (options.use_virtual) {
-    auto virtual_io = MakeVirtualBackend(options.scenario_file, clock, error);
+    auto virtual_io = MakeVirtualBackend(options.scenario_file, clock, error, options.warn);
     if (!virtual_io) return nullptr;
     b->virtual_io_ = virtual_io.get();
     b->drives_ = std::move(virtual_io);

@@ -23,6 +23,8 @@ struct BackendOptions {
   std::string scenario_file;  // empty: the built-in virtual set-up
   // When set, every transport command is reported through it ("READ10 <lba> <count> ok").
   std::function<void(const std::string&)> trace;
+  // When set, hears a scenario's warnings (it loads, but will not look as written).
+  std::function<void(const std::string&)> warn;
 };
 
 class Backend {

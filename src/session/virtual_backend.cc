@@ -7,7 +7,8 @@
 namespace ririzuv {
 
 std::unique_ptr<virtual_enclosure::VirtualDriveIo> MakeVirtualBackend(
-    const std::string& scenario_file, Clock& clock, std::string& error) {
+    const std::string& scenario_file, Clock& clock, std::string& error,
+    const std::function<void(const std::string&)>& warn) {
   if (scenario_file.empty()) {
     return std::make_unique<virtual_enclosure::VirtualDriveIo>(virtual_enclosure::DefaultScenario(),
                                                                clock);
@@ -16,6 +17,9 @@ std::unique_ptr<virtual_enclosure::VirtualDriveIo> MakeVirtualBackend(
   if (!loaded.ok()) {
     error = scenario_file + ": " + loaded.error;
     return nullptr;
+  }
+  if (warn) {
+    for (const std::string& w : loaded.warnings) warn(scenario_file + ": warning: " + w);
   }
   return std::make_unique<virtual_enclosure::VirtualDriveIo>(loaded.scenario, clock);
 }

@@ -1,6 +1,7 @@
 // The virtual enclosure as a drive backend: the built-in set-up, or a scenario file.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,8 +13,10 @@
 namespace ririzuv {
 
 // Nothing, with `error` saying which line and why, when the scenario cannot be loaded.
+// `warn`, when set, hears what loads but will not look as written.
 std::unique_ptr<virtual_enclosure::VirtualDriveIo> MakeVirtualBackend(
-    const std::string& scenario_file, Clock& clock, std::string& error);
+    const std::string& scenario_file, Clock& clock, std::string& error,
+    const std::function<void(const std::string&)>& warn = nullptr);
 
 // Hot-plug for either backend: the virtual set-up's attach and detach events, or udev.
 std::unique_ptr<DeviceWatcher> MakeDeviceWatcher(virtual_enclosure::VirtualDriveIo* virtual_io);

@@ -76,6 +76,8 @@ struct Scenario {
 struct ScenarioResult {
   Scenario scenario;
   std::string error;
+  // Things that load but will not look as the author probably meant ("drive N: ...").
+  std::vector<std::string> warnings;
   bool ok() const { return error.empty(); }
 };
 

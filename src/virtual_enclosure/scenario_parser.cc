@@ -517,6 +517,35 @@ Scenario ParseScenario(const json& root) {
 
 }  // namespace
 
+// The port order travels in bit 0x10 of the identification byte that also holds the firmware
+// revision's third character: a revision whose character disagrees reads differently than written.
+std::vector<std::string> ScenarioWarnings(const Scenario& scenario) {
+  std::vector<std::string> warnings;
+  for (unsigned k = 0; k < scenario.drives.size(); ++k) {
+    const DriveSetup& d = scenario.drives[k];
+    if (d.kind != DriveKind::kEnclosure) continue;
+    const EnclosureState& s = d.enclosure.state;
+    constexpr size_t kSharedByte = 3;  // identification byte 49, revision character 3
+    const uint8_t written = s.firmware_revision[kSharedByte];
+    const uint8_t sent = s.ports_swapped ? static_cast<uint8_t>(written & ~0x10)
+                                         : static_cast<uint8_t>(written | 0x10);
+    if (sent == written) continue;
+    auto text = [&](uint8_t third) {
+      std::string t;
+      for (size_t i = 0; i < 8; ++i) {
+        const uint8_t b = (i ^ 1) == kSharedByte ? third : s.firmware_revision[i ^ 1];
+        t += static_cast<char>(b);
+      }
+      return t;
+    };
+    warnings.push_back("drive " + std::to_string(k) + ": port order \"" +
+                       (s.ports_swapped ? "swapped" : "normal") +
+                       "\" shares a bit with the firmware revision's third character: \"" +
+                       text(written) + "\" will read \"" + text(sent) + "\"");
+  }
+  return warnings;
+}
+
 ScenarioResult LoadScenario(std::string_view json_text) {
   ScenarioResult result;
   json root;
@@ -530,6 +559,7 @@ ScenarioResult LoadScenario(std::string_view json_text) {
   }
   try {
     result.scenario = ParseScenario(root);
+    result.warnings = ScenarioWarnings(result.scenario);
   } catch (const ScenarioError& e) {
     const JsonLineIndex index(json_text);
     const std::string where = e.pointer.empty() ? "(top level)" : e.pointer;

@@ -292,3 +292,35 @@ TEST(ScenarioTest, ControllerThatIgnoresTheScheduleKeepsItsPeriod) {
 
 }  // namespace
 }  // namespace ririzuv::virtual_enclosure
+
+namespace ririzuv::virtual_enclosure {
+namespace {
+
+// The port-order bit lives in the revision's third character: a scenario whose revision and
+// port order disagree loads, with a warning that says how the revision will read.
+TEST(ScenarioWarningsTest, RevisionAndPortOrderThatDisagree) {
+  struct Case {
+    const char* revision;
+    const char* order;
+    const char* reads;  // nullptr: no warning
+  };
+  for (const Case& c : {Case{"140520.1", "swapped", "14 520.1"}, Case{"140520.1", "normal", nullptr},
+                        Case{"14 520.1", "swapped", nullptr}, Case{"14 520.1", "normal", "140520.1"}}) {
+    const std::string json = std::string(R"({"drives":[{"drive":1,"kind":"enclosure",)") +
+                             R"("firmware_revision":")" + c.revision + R"(","port_order":")" +
+                             c.order + R"("}]})";
+    const ScenarioResult r = LoadScenario(json);
+    ASSERT_TRUE(r.ok()) << r.error;
+    if (c.reads == nullptr) {
+      EXPECT_TRUE(r.warnings.empty()) << c.revision << " " << c.order;
+    } else {
+      ASSERT_EQ(r.warnings.size(), 1u) << c.revision << " " << c.order;
+      EXPECT_NE(r.warnings[0].find(std::string("will read \"") + c.reads + "\""),
+                std::string::npos)
+          << r.warnings[0];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ririzuv::virtual_enclosure
