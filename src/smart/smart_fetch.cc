@@ -15,7 +15,23 @@ constexpr int kChunks = 4;
 constexpr int kWord106Chunk = 2;  // bytes 128-255
 constexpr size_t kWord106Offset = 212;
 
+constexpr uint8_t kHdd1Present = 0x02;
+constexpr uint8_t kHdd2Present = 0x20;
+
 }  // namespace
+
+std::vector<SmartFetchTarget> SmartFetchTargets(
+    const DetectionTables& tables, const std::function<uint8_t(int drive)>& member_flags) {
+  std::vector<SmartFetchTarget> targets;
+  for (int i = 0; i < std::min(tables.count, kSmartEnclosures); ++i) {
+    const EnclosureSlot& slot = tables.slots[i];
+    const uint8_t flags = member_flags(slot.drive());
+    targets.push_back({slot.drive(),
+                       slot.ports_swapped,
+                       {(flags & kHdd1Present) != 0, (flags & kHdd2Present) != 0}});
+  }
+  return targets;
+}
 
 bool SmartFetcher::EchoIs(uint8_t opcode, uint8_t ata) const {
   return reply_[kEchoOpcode] == opcode && reply_[kEchoAta] == ata;

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "device/controller_channel.h"
+#include "device/enclosure_slot.h"
 #include "smart/smart_store.h"
 
 namespace ririzuv {
@@ -24,6 +26,11 @@ struct SmartFetchTarget {
   bool ports_swapped = false;               // member disk 1 on port 1
   std::array<bool, kSmartDisks> present{};  // HDD1, HDD2 as the status record says
 };
+
+// The targets of a pass: the first kSmartEnclosures enclosures of `tables`, with the presence of
+// each member disk from the member flags of its status record (HDD1 0x02, HDD2 0x20).
+std::vector<SmartFetchTarget> SmartFetchTargets(
+    const DetectionTables& tables, const std::function<uint8_t(int drive)>& member_flags);
 
 struct SmartPassResult {
   bool ok = true;    // every present disk's block was read whole
