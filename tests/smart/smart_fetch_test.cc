@@ -176,5 +176,47 @@ TEST(SmartFetch, ASmartCommandThatKeepsFailingSkipsTheDisk) {
   EXPECT_EQ(f.store.Thresholds(1, 0)[2], 0) << "never fetched";
 }
 
+// Rewrites the echo bytes of relay replies as a confused bridge might: the reply to `opcode` for
+// `ata` comes back naming `wrong_ata`.
+class EchoTamperIo final : public DriveIo {
+ public:
+  EchoTamperIo(DriveIo& inner, uint8_t opcode, uint8_t ata, uint8_t wrong_ata)
+      : inner_(inner), opcode_(opcode), ata_(ata), wrong_ata_(wrong_ata) {}
+  DriveOpenResult Open(unsigned drive, DriveAccess access) override {
+    return inner_.Open(drive, access);
+  }
+  bool Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) override {
+    const bool ok = inner_.Execute(handle, command, data);
+    if (ok && command.lba() == 17 && data[76] == opcode_ && data[77] == ata_) data[77] = wrong_ata_;
+    return ok;
+  }
+  void Close(int handle) override { inner_.Close(handle); }
+
+ private:
+  DriveIo& inner_;
+  uint8_t opcode_, ata_, wrong_ata_;
+};
+
+TEST(SmartFetch, Word106CodeCarriesTheEchoOfAReplyThatAnswersSomethingElse) {
+  struct Case {
+    uint8_t opcode;
+    uint32_t code;
+    int commands;  // for the tampered disk
+  };
+  // The IDENTIFY command's reply: no chunk is fetched. A chunk's reply: four tries for each.
+  for (const Case c : {Case{0xB1, 0xB1D0, 1 + 5}, Case{0xB2, 0xB2D0, 1 + 16 + 5}}) {
+    virtual_enclosure::testing::Rig rig;
+    EchoTamperIo io(rig.io, c.opcode, 0xEC, 0xD0);
+    ControllerChannel channel(io, rig.clock, rig.ui);
+    SmartStore store;
+    SmartFetcher fetcher(channel, store);
+    const std::vector<SmartFetchTarget> targets = {{2, false, {true, false}}};
+    const SmartPassResult r = fetcher.RunPass(kSmartReadData, targets);
+    EXPECT_EQ(store.word106[0][0], c.code);
+    EXPECT_EQ(r.commands, c.commands);
+    EXPECT_TRUE(r.ok) << "the SMART data itself arrived";
+  }
+}
+
 }  // namespace
 }  // namespace ririzuv
