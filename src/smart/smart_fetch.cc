@@ -43,14 +43,10 @@ uint32_t SmartFetcher::EchoCode() const {
 
 SmartPassResult SmartFetcher::RunPass(uint8_t feature, std::span<const SmartFetchTarget> targets) {
   SmartPassResult result;
-  // The relay commands open the drive of the current slot; point it at each enclosure in turn
-  // and give the monitor its own choice back afterwards.
-  std::atomic<int>& current = channel_.selection().current_drive;
-  const int saved = current.load();
   const size_t count = std::min(targets.size(), static_cast<size_t>(kSmartEnclosures));
   for (size_t e = 0; e < count; ++e) {
     const SmartFetchTarget& t = targets[e];
-    current = t.drive;
+    drive_ = t.drive;
     for (int d = 0; d < kSmartDisks; ++d) {
       const uint8_t port = static_cast<uint8_t>(t.ports_swapped ? 1 - d : d);
       if (!t.present[d]) {
@@ -63,7 +59,6 @@ SmartPassResult SmartFetcher::RunPass(uint8_t feature, std::span<const SmartFetc
       FetchDisk(feature, static_cast<int>(e), d, port, result);
     }
   }
-  current = saved;
   return result;
 }
 
@@ -73,8 +68,8 @@ void SmartFetcher::FetchDisk(uint8_t feature, int e, int d, uint8_t port, SmartP
   bool issued = false;
   for (int attempt = 0; attempt < kSmartAttempts && !issued; ++attempt) {
     ++result.commands;
-    issued =
-        Succeeded(channel_.IssueAtaCommand(feature, port, reply_)) && EchoIs(kOpAtaIssue, feature);
+    issued = Succeeded(channel_.IssueAtaCommandOn(drive_, feature, port, reply_)) &&
+             EchoIs(kOpAtaIssue, feature);
   }
   if (!issued) {
     result.ok = false;  // older data stays in place
@@ -94,7 +89,7 @@ uint32_t SmartFetcher::ReadWord106(uint8_t port, SmartPassResult& result) {
   std::array<uint8_t, kSmartBlockSize> identify;
   identify.fill(0xFF);
   ++result.commands;
-  if (!Succeeded(channel_.IssueAtaCommand(kAtaIdentifyDevice, port, reply_))) {
+  if (!Succeeded(channel_.IssueAtaCommandOn(drive_, kAtaIdentifyDevice, port, reply_))) {
     return word106_code::kIdentifyFailed;
   }
   if (!EchoIs(kOpAtaIssue, kAtaIdentifyDevice)) return EchoCode();
@@ -119,7 +114,7 @@ bool SmartFetcher::FetchChunk(uint8_t ata, uint8_t port, uint8_t chunk, std::spa
                               ControllerResult& last, SmartPassResult& result) {
   for (int attempt = 0; attempt < kSmartAttempts; ++attempt) {
     ++result.commands;
-    last = channel_.FetchAtaData(ata, port, chunk, reply_);
+    last = channel_.FetchAtaDataOn(drive_, ata, port, chunk, reply_);
     // A reply that answers another request (a stale one, or the controller's own) is no data.
     if (Succeeded(last) && EchoIs(kOpAtaFetch, ata)) {
       std::copy_n(reply_.begin() + kReplyData, kChunkSize, out.begin());

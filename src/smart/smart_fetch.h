@@ -57,6 +57,7 @@ class SmartFetcher {
   ControllerChannel& channel_;
   SmartStore& store_;
   std::array<uint8_t, 512> reply_{};
+  int drive_ = -1;  // the enclosure the pass is at
 };
 
 }  // namespace ririzuv

@@ -55,7 +55,7 @@ TEST(SmartFetch, DataPassReadsWord106AndTheBlocksOfEveryPresentDisk) {
   EXPECT_EQ(f.store.word106[0][1], 0x4000u);
   EXPECT_EQ(f.store.word106[1][0], 0x4000u);
   EXPECT_EQ(f.store.word106[1][1], word106_code::kDiskAbsent);
-  EXPECT_EQ(f.rig.channel.selection().current_drive.load(), 7) << "the monitor's choice is back";
+  EXPECT_EQ(f.rig.channel.selection().current_drive.load(), 7) << "the monitor's choice is kept";
 
   const SmartReport report = RateSmart(f.store.Data(0, 0), f.store.Thresholds(0, 0), 0x6003);
   EXPECT_EQ(report.verdict_text, " Good ");
@@ -174,6 +174,31 @@ TEST(SmartFetch, ASmartCommandThatKeepsFailingSkipsTheDisk) {
   EXPECT_EQ(r.commands, 2 * 5 + 4);
   EXPECT_TRUE(Equal(f.store.Thresholds(0, 1), BuildSmartThresholds(f.Disk(1, 1))));
   EXPECT_EQ(f.store.Thresholds(1, 0)[2], 0) << "never fetched";
+}
+
+// A user who picks another device while the pass lets the window breathe.
+class ClickingUi final : public UiPort {
+ public:
+  void ShowMessage(std::string_view, std::string_view, MessageIcon) override {}
+  void SetStatusPanel(int, std::string_view) override {}
+  void ProcessPendingEvents() override {
+    if (selection) selection->current_drive = 2;
+  }
+  DriveSelection* selection = nullptr;
+};
+
+TEST(SmartFetch, ASelectionChangedDuringThePassDoesNotRedirectIt) {
+  Scenario s = DefaultScenario();
+  s.drives[2].enclosure.state.ports[0].smart[0].raw = 77;  // tell the enclosures apart
+  FetchRig f(s);
+  ClickingUi ui;
+  ControllerChannel channel(f.rig.io, f.rig.clock, ui);
+  ui.selection = &channel.selection();
+  SmartFetcher fetcher(channel, f.store);
+  ASSERT_TRUE(fetcher.RunPass(kSmartReadData, kDefaultTargets).ok);
+  EXPECT_TRUE(Equal(f.store.Data(0, 0), BuildSmartData(f.Disk(1, 0))));
+  EXPECT_TRUE(Equal(f.store.Data(1, 0), BuildSmartData(f.Disk(2, 0))));
+  EXPECT_EQ(channel.selection().current_drive.load(), 2) << "the user's choice stands";
 }
 
 // Rewrites the echo bytes of relay replies as a confused bridge might: the reply to `opcode` for
