@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 #include "cli/smart_report.h"
-#include "monitor/status_texts.h"
+#include "enclosure/status_texts.h"
 #include "smart/smart_dump.h"
 #include "smart/smart_fetch.h"
 

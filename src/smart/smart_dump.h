@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/ui_port.h"
+#include "form/ui_port.h"
 #include "smart/smart_store.h"
 
 namespace ririzuv {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device/controller_channel.h"
-#include "device/enclosure_slot.h"
+#include "enclosure/enclosure_slot.h"
 #include "smart/smart_store.h"
 
 namespace ririzuv {

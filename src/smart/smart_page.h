@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui_port.h"
+#include "form/ui_port.h"
 #include "smart/smart_page_view.h"
 #include "smart/smart_rating.h"
 #include "smart/smart_store.h"
