@@ -2,15 +2,10 @@
 
 #include <QTableWidget>
 
+#include "session/smart_hook.h"
 #include "smart/smart_dump.h"
 
 namespace ririzuv {
-namespace {
-
-constexpr int kSmartPage = 5;
-
-}  // namespace
-
 SmartPageController::SmartPageController(MainWindow& window, Monitor& monitor,
                                          ControllerChannel& channel, UiPort& ui, bool virtual_run)
     : window_(window),
@@ -20,9 +15,9 @@ SmartPageController::SmartPageController(MainWindow& window, Monitor& monitor,
       fetcher_(channel, store_),
       view_(&window),
       page_(view_, ui) {
-  monitor_.hooks.smart_fetch = [this](uint8_t feature) { Fetch(feature); };
+  ConnectSmartFetch(monitor_, window_.form_view(), fetcher_, [this] { Refresh(); });
   connect(&window_, &MainWindow::pageEntered, this, [this](int page) {
-    if (page == kSmartPage) Refresh();
+    if (page == kPageSmart) Refresh();
   });
   connect(&window_, &MainWindow::smartDiskSelected, this, [this](int disk) {
     if (monitor_.current().count == 0) return;
@@ -35,20 +30,6 @@ SmartPageController::SmartPageController(MainWindow& window, Monitor& monitor,
   if (auto* grid = window_.findChild<QTableWidget*>("StringGrid3")) {
     connect(grid, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { page_.CellSelected(column, row); });
-  }
-}
-
-void SmartPageController::Fetch(uint8_t feature) {
-  FormView& view = window_.form_view();
-  const DetectionTables& tables = monitor_.current();
-  if (tables.count == 0 || (!view.IsChecked("CheckBox1") && !view.IsChecked("CheckBox3"))) return;
-  const std::vector<SmartFetchTarget> targets = SmartFetchTargets(
-      tables, [this](int drive) { return monitor_.records()[drive].member_flags(); });
-  const SmartPassResult result = fetcher_.RunPass(feature, targets);
-  if (feature == kSmartReadThresholds) {
-    monitor_.flags.SmartThresholdsRead = result.ok ? 1 : 0;
-  } else if (view.CurrentPage() == kSmartPage) {
-    Refresh();
   }
 }
 

@@ -23,8 +23,6 @@ class SmartPageController : public QObject {
   SmartPageController(MainWindow& window, Monitor& monitor, ControllerChannel& channel, UiPort& ui,
                       bool virtual_run);
 
-  // The fetch the monitor hands over (0xD1 thresholds, 0xD0 data with word 106).
-  void Fetch(uint8_t feature);
   // Redraws the page for the shown enclosure and the chosen disk.
   void Refresh();
   void SaveDumps();
