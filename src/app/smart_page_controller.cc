@@ -15,7 +15,8 @@ SmartPageController::SmartPageController(MainWindow& window, Monitor& monitor,
       fetcher_(channel, store_),
       view_(&window),
       page_(view_, ui) {
-  ConnectSmartFetch(monitor_, window_.form_view(), fetcher_, [this] { Refresh(); });
+  ConnectSmartFetch(monitor_, window_.form_view(), fetcher_,
+                    {.refresh_page = [this] { Refresh(); }});
   connect(&window_, &MainWindow::pageEntered, this, [this](int page) {
     if (page == kPageSmart) Refresh();
   });

@@ -5,9 +5,9 @@
 namespace ririzuv {
 
 void ConnectSmartFetch(Monitor& monitor, const FormView& view, SmartFetcher& fetcher,
-                       std::function<void()> data_arrived) {
+                       SmartDataListeners listeners) {
   monitor.hooks.smart_fetch = [&monitor, &view, &fetcher,
-                               data_arrived = std::move(data_arrived)](uint8_t feature) {
+                               listeners = std::move(listeners)](uint8_t feature) {
     const DetectionTables& tables = monitor.current();
     if (tables.count == 0 ||
         (!view.IsChecked(control::DeviceCheck(0)) && !view.IsChecked(control::DeviceCheck(1)))) {
@@ -18,9 +18,10 @@ void ConnectSmartFetch(Monitor& monitor, const FormView& view, SmartFetcher& fet
     const SmartPassResult result = fetcher.RunPass(feature, targets);
     if (feature == kSmartReadThresholds) {
       monitor.flags.SmartThresholdsRead = result.ok ? 1 : 0;
-    } else if (view.CurrentPage() == kPageSmart && data_arrived) {
-      data_arrived();
+      return;
     }
+    if (view.CurrentPage() == kPageSmart && listeners.refresh_page) listeners.refresh_page();
+    if (listeners.pass_done) listeners.pass_done();
   };
 }
 

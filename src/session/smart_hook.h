@@ -10,11 +10,17 @@
 
 namespace ririzuv {
 
+// Who hears of a finished data pass.
+struct SmartDataListeners {
+  std::function<void()> refresh_page;  // only while the SMART page is showing
+  std::function<void()> pass_done;     // after every data pass
+};
+
 // Sets monitor.hooks.smart_fetch. A pass is skipped while no enclosure is listed or both device
 // boxes are cleared; a threshold pass tells the monitor whether the thresholds are in (so they
-// are asked for again until they are); after a data pass `data_arrived` runs when the SMART page
-// is showing. `fetcher`, `view` and `data_arrived`'s targets must outlive the monitor's use.
+// are asked for again until they are). `fetcher`, `view` and what the listeners reach must
+// outlive the monitor's use of the hook.
 void ConnectSmartFetch(Monitor& monitor, const FormView& view, SmartFetcher& fetcher,
-                       std::function<void()> data_arrived);
+                       SmartDataListeners listeners);
 
 }  // namespace ririzuv

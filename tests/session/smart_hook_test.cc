@@ -19,7 +19,8 @@ using virtual_enclosure::Scenario;
 
 struct HookRig {
   explicit HookRig(const Scenario& s = DefaultScenario()) : rig(s), fetcher(rig.channel, store) {
-    ConnectSmartFetch(rig.monitor, rig.view, fetcher, [this] { ++refreshes; });
+    ConnectSmartFetch(rig.monitor, rig.view, fetcher,
+                      {.refresh_page = [this] { ++refreshes; }, .pass_done = [this] { ++passes; }});
   }
   // Serves every pending request, one hand-over each, as the worker would.
   void ServeAll() {
@@ -29,6 +30,7 @@ struct HookRig {
   SmartStore store;
   SmartFetcher fetcher;
   int refreshes = 0;
+  int passes = 0;
 };
 
 TEST(SmartHook, ADetectionBringsThresholdsThenData) {
@@ -48,6 +50,7 @@ TEST(SmartHook, ADetectionBringsThresholdsThenData) {
   EXPECT_EQ(hdd1.sector_4k_text, " 4K Sector supported : Yes ");
   EXPECT_EQ(h.store.word106[1][1], word106_code::kDiskAbsent) << "drive 2 has no HDD2";
   EXPECT_EQ(h.refreshes, 0) << "the SMART page is not showing";
+  EXPECT_EQ(h.passes, 1) << "one data pass; the threshold pass is not news";
 
   h.rig.view.page = kPageSmart;
   h.rig.monitor.flags.WorkRequest |= work::kSmartData;
