@@ -62,5 +62,8 @@ import json,sys; j=json.load(open(sys.argv[1]))
 assert j["data"].endswith("/dSMART01.bin") and j["thresholds"].endswith("/sSMART01.bin"), j' "$work/json"
 check "real program folder untouched" test ! -e "$work/home"
 
+"$ctl" --virtual=$scenarios/smart-failing.json monitor --for 3 >"$work/monitor"
+check "monitor reports the failing disk" grep -q "Device1 (drive 1) HDD1 SMART: Error; 05-Reallocated sector count: worst 30 below threshold 36" "$work/monitor"
+
 echo "$passed passed, $failed failed"
 test "$failed" -eq 0
