@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/json_text.h"
 #include "cli/smart_report.h"
 #include "enclosure/status_texts.h"
 #include "smart/smart_dump.h"
@@ -18,13 +19,12 @@ int Dump(const SmartStore& store, CliSession& s, const CliOptions& o, bool fetch
          std::ostream& out, std::ostream& err) {
   const SmartDumpPaths paths = SaveSmartDumps(SmartDumpFolder(o.use_virtual), store, s.ui());
   const auto path_or_null = [](const std::optional<std::filesystem::path>& p) {
-    return p ? nlohmann::json(ByteText(p->string())) : nlohmann::json(nullptr);
+    return p ? nlohmann::json(Latin1ToUtf8(p->string())) : nlohmann::json(nullptr);
   };
   if (o.json) {
-    out << nlohmann::json{{"data", path_or_null(paths.data)},
-                          {"thresholds", path_or_null(paths.thresholds)},
-                          {"fetch_ok", fetch_ok}}
-               .dump()
+    out << DumpJson(nlohmann::json{{"data", path_or_null(paths.data)},
+                                   {"thresholds", path_or_null(paths.thresholds)},
+                                   {"fetch_ok", fetch_ok}})
         << "\n";
   } else {
     if (paths.data) out << paths.data->string() << "\n";
@@ -106,7 +106,7 @@ int RunSmart(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream
       out << SmartDiskText(drive, d, model, report);
     }
   }
-  if (o.json) out << nlohmann::json{{"disks", disks}, {"fetch_ok", fetch_ok}}.dump() << "\n";
+  if (o.json) out << DumpJson(nlohmann::json{{"disks", disks}, {"fetch_ok", fetch_ok}}) << "\n";
   if (!fetch_ok) err << "ririzuvctl: some SMART data could not be read\n";
   return code;
 }

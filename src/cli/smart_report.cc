@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cli/json_text.h"
+
 namespace ririzuv::cli {
 namespace {
 
@@ -36,25 +38,12 @@ int SmartExitBits(SmartVerdict verdict) {
   return 0;
 }
 
-std::string ByteText(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 nlohmann::json SmartDiskEntry(int drive, int disk, const std::string& model,
                               const SmartReport& report) {
   nlohmann::json j;
   j["drive"] = drive;
   j["disk"] = DiskName(disk);
-  j["model"] = ByteText(model);
+  j["model"] = Latin1ToUtf8(model);
   nlohmann::json attributes = nlohmann::json::array();
   for (const SmartAttributeRow& a : report.attributes) {
     attributes.push_back({{"id", a.id},

@@ -21,8 +21,4 @@ nlohmann::json SmartDiskEntry(int drive, int disk, const std::string& model,
                               const SmartReport& report);
 std::string SmartDiskText(int drive, int disk, const std::string& model, const SmartReport& report);
 
-// Bytes as the code points of the same value (U+0000-U+00FF) in UTF-8: device texts are 8-bit
-// and must never make the JSON fail.
-std::string ByteText(const std::string& bytes);
-
 }  // namespace ririzuv::cli
