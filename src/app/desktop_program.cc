@@ -51,6 +51,8 @@ void DesktopProgram::WireWindow() {
                   [&m] { return m.flags.FirstPass.load() != 0; }});
   w.SetCloseGuard([this] { return MayClose(); });
   m.hooks.show_current_page = [&w] { w.ShowPage(w.form_view().CurrentPage()); };
+  smart_ = std::make_unique<SmartPageController>(w, m, session_->channel(), shell_.ui(),
+                                                 shell_.options().use_virtual);
 
   BackupSchedule& schedule = *schedule_;
   connect(&w, &MainWindow::pageEntered, this, [&m, &schedule](int page) {

@@ -9,6 +9,7 @@
 
 #include "app/qt_dispatcher.h"
 #include "app/shell.h"
+#include "app/smart_page_controller.h"
 #include "maintenance/backup_schedule.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
@@ -35,6 +36,7 @@ class DesktopProgram : public QObject {
 
   Monitor& monitor() { return *monitor_; }
   BackupSchedule& schedule() { return *schedule_; }
+  SmartPageController& smart() { return *smart_; }
 
  private:
   DesktopProgram(Shell& shell, Clock* clock);
@@ -50,6 +52,7 @@ class DesktopProgram : public QObject {
   std::unique_ptr<BackupSchedule> schedule_;
   QtDispatcher dispatcher_;
   std::unique_ptr<MonitorThreads> threads_;
+  std::unique_ptr<SmartPageController> smart_;
   std::unique_ptr<DeviceWatcher> watcher_;
   bool shut_down_ = false;
 };

@@ -19,6 +19,13 @@ const char kUsage[] =
     "                               four choices (the current one marked)\n"
     "  schedule set off|1|2|3       set the backup period by choice position, or by its\n"
     "                               caption (e.g. \"7 days\"); reports what the enclosure says\n"
+    "  smart [--disk 1|2]           SMART attributes, rating, verdict and 4K line of the member\n"
+    "                               disks (both unless --disk); exit status: 0 all Good, else\n"
+    "                               the sum of 4 (a Warning verdict), 8 (an Error verdict) and\n"
+    "                               1 (SMART could not be read)\n"
+    "  smart dump                   write the SMART data and threshold blocks of the enclosure's\n"
+    "                               two disks to dSMART0x.bin and sSMART0x.bin and print the "
+    "paths\n"
     "  sysinfo                      print the system information text\n"
     "\n"
     "options:\n"
@@ -26,9 +33,11 @@ const char kUsage[] =
     "  --trace           write every transport command to standard error\n"
     "  --json            machine-readable output\n"
     "  --drive N         physical drive of the enclosure (default: the first found)\n"
+    "  --disk 1|2        member disk HDD1 or HDD2 (smart)\n"
     "\n"
     "exit codes: 0 done, 1 the device or the controller failed, 2 the command line was wrong,\n"
-    "3 (schedule set) the enclosure still reports its old period after the refresh\n";
+    "3 (schedule set) the enclosure still reports its old period after the refresh; smart adds\n"
+    "4 for a Warning verdict and 8 for an Error verdict (1 when SMART could not be read)\n";
 
 std::optional<unsigned long> ParseNumber(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -65,6 +74,12 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
       auto n = ParseNumber(*v);
       if (!n || *n > 15) return fail("--drive takes a drive number from 0 to 15, not '" + *v + "'");
       o.drive = static_cast<int>(*n);
+    } else if (a == "--disk" || a.rfind("--disk=", 0) == 0) {
+      auto v = value_of("--disk");
+      if (!v || (*v != "1" && *v != "2")) {
+        return fail("--disk takes 1 (HDD1) or 2 (HDD2)" + (v ? ", not '" + *v + "'" : ""));
+      }
+      o.disk = *v == "1" ? 1 : 2;
     } else if (a == "--for" || a.rfind("--for=", 0) == 0) {
       auto v = value_of("--for");
       char* end = nullptr;
@@ -90,17 +105,23 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
     }
   }
   if (o.command.empty()) return fail("no command given");
-  static const char* kCommands[] = {"query",   "detect",  "status",   "flash",
-                                    "monitor", "sysinfo", "schedule", "help"};
+  static const char* kCommands[] = {"query",   "detect",   "status", "flash", "monitor",
+                                    "sysinfo", "schedule", "smart",  "help"};
   bool known = false;
   for (const char* c : kCommands) known = known || o.command == c;
   if (!known) return fail("unknown command '" + o.command + "'");
   // A stray word is usually a mistyped option or command; doing the command anyway hides it.
   const bool takes_arguments = o.command == "query" || o.command == "flash" ||
-                               o.command == "schedule" || o.command == "help";
+                               o.command == "schedule" || o.command == "smart" ||
+                               o.command == "help";
   if (!takes_arguments && !o.args.empty()) {
     return fail(o.command + " takes no arguments, not '" + o.args[0] + "'");
   }
+  if (o.command == "smart" && !o.args.empty() && (o.args[0] != "dump" || o.args.size() > 1)) {
+    return fail("smart takes only 'dump', not '" + (o.args[0] == "dump" ? o.args[1] : o.args[0]) +
+                "'");
+  }
+  if (o.disk && o.command != "smart") return fail("--disk belongs to the smart command");
   return {o, ""};
 }
 

@@ -13,6 +13,7 @@ struct CliOptions {
   bool trace = false;
   bool json = false;
   std::optional<int> drive;
+  std::optional<int> disk;            // smart --disk 1|2
   std::string command;                // query, detect, status, flash, monitor, sysinfo, help
   std::vector<std::string> args;      // the command's own arguments
   std::string output_file;            // -o FILE

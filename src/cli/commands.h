@@ -21,6 +21,7 @@ int RunFlash(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream
 int RunMonitor(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunSchedule(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunSysinfo(const CliOptions& o, std::ostream& out);
+int RunSmart(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 
 // The drive a command addresses: --drive, else the first enclosure found (detecting if needed).
 // Nothing when there is none; the reason has been written to `err`.

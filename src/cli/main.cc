@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
   if (o.command == "flash") return RunFlash(*session, o, std::cout, std::cerr);
   if (o.command == "monitor") return RunMonitor(*session, o, std::cout, std::cerr);
   if (o.command == "schedule") return RunSchedule(*session, o, std::cout, std::cerr);
+  if (o.command == "smart") return RunSmart(*session, o, std::cout, std::cerr);
   std::cerr << "ririzuvctl: '" << o.command << "' is not available yet\n";
   return kExitUsage;
 }

@@ -17,6 +17,8 @@
 #include "platform/device_watcher.h"
 #include "platform/interrupt_signal.h"
 #include "service/headless_loop.h"
+#include "session/smart_hook.h"
+#include "smart/smart_rating.h"
 
 namespace ririzuv::cli {
 namespace {
@@ -71,6 +73,16 @@ class ConsoleMonitor {
       }
     };
 
+    // SMART verdicts, printed when a disk's changes.
+    SmartStore smart;
+    SmartFetcher fetcher(s_.channel(), smart);
+    ConnectSmartFetch(monitor, view, fetcher, {.pass_done = [&] {
+                        for (int i = 0; i < std::min(monitor.current().count, kSmartEnclosures);
+                             ++i) {
+                          for (int d = 0; d < kSmartDisks; ++d) PrintSmart(monitor, smart, i, d);
+                        }
+                      }});
+
     // USB arrivals and removals reach the loop thread through a small queue.
     std::mutex events_mutex;
     std::deque<DeviceEvent> events;
@@ -121,6 +133,24 @@ class ConsoleMonitor {
   }
 
  private:
+  void PrintSmart(const Monitor& monitor, const SmartStore& smart, int e, int d) {
+    const SmartReport r = RateSmart(smart.Data(e, d), smart.Thresholds(e, d), smart.word106[e][d]);
+    std::string line;
+    if (!r.attributes.empty()) {
+      line = std::string(VerdictName(r.verdict));
+      for (const SmartAttributeRow& a : r.attributes) {
+        if (a.status != 0) line += "; " + a.label + ": " + a.reason;
+      }
+    }
+    std::string& last = last_smart_[e * kSmartDisks + d];
+    if (line == last) return;
+    last = line;
+    if (line.empty()) return;
+    Print("Device" + std::to_string(e + 1) + " (drive " +
+          std::to_string(monitor.current().slots[e].drive()) + ") HDD" + std::to_string(d + 1) +
+          " SMART: " + line);
+  }
+
   void Print(const std::string& line) {
     const double t = std::chrono::duration<double>(s_.clock().SinceStart()).count();
     char stamp[32];
@@ -132,6 +162,7 @@ class ConsoleMonitor {
   std::ostream& out_;
   std::map<int, std::string> last_;
   std::map<int, bool> dropped_;
+  std::map<int, std::string> last_smart_;
 };
 
 }  // namespace

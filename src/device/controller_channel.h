@@ -73,6 +73,12 @@ class ControllerChannel {
                                                  std::span<uint8_t, 512> reply_out);
   [[nodiscard]] ControllerResult FetchAtaData(uint8_t ata, uint8_t port, uint8_t chunk,
                                               std::span<uint8_t, 512> reply_out);
+  // The relay commands on a named drive: a pass over several enclosures names each one, so a
+  // selection changed by the user between two of its commands cannot redirect the rest.
+  [[nodiscard]] ControllerResult IssueAtaCommandOn(int drive, uint8_t ata, uint8_t port,
+                                                   std::span<uint8_t, 512> reply_out);
+  [[nodiscard]] ControllerResult FetchAtaDataOn(int drive, uint8_t ata, uint8_t port, uint8_t chunk,
+                                                std::span<uint8_t, 512> reply_out);
 
   // Flash commands on the caller's handle. The address travels as address / 128.
   [[nodiscard]] ControllerResult ReadFlashChunk(const DriveHandle& handle, uint32_t address,

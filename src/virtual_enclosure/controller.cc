@@ -140,10 +140,10 @@ void VirtualController::Execute(const DecodedFrame& frame, ScenarioTime now) {
         status = Flash(op, frame, reply);
         break;
       case opcode::kAtaIssue:
-        status = command[3] == 0 ? AtaIssue(frame, reply) : status::kBadParameter;
+        status = command[3] == 0 ? AtaIssue(frame, now) : status::kBadParameter;
         break;
       case opcode::kAtaFetch:
-        status = AtaFetch(command, reply);
+        status = AtaFetch(command, now, reply);
         break;
       default:
         if (std::equal(kQueryOperands.begin(), kQueryOperands.end(), command.begin() + 1)) {
@@ -240,8 +240,7 @@ uint8_t VirtualController::Flash(uint8_t op, const DecodedFrame& frame, Sector& 
   return ok ? status::kExecuted : status::kBadParameter;
 }
 
-uint8_t VirtualController::AtaIssue(const DecodedFrame& frame, Sector& reply) {
-  (void)reply;
+uint8_t VirtualController::AtaIssue(const DecodedFrame& frame, ScenarioTime now) {
   const auto command = frame.command();
   const uint8_t ata = command[1];
   const uint8_t port = command[2];
@@ -254,7 +253,9 @@ uint8_t VirtualController::AtaIssue(const DecodedFrame& frame, Sector& reply) {
                      (ata == kSmartReadData || ata == kSmartReadThresholds);
   if (!identify && !smart) return status::kBadParameter;
   const MemberDisk& disk = state_.ports[port];
-  if (!disk.Answers()) {
+  const bool disk_fails =
+      (identify && disk.identify_fails) || (faults_ && faults_->TakeAta(drive_, now, ata, port, 0));
+  if (!disk.Answers() || disk_fails) {
     ata_.reset();
     return status::kDeviceError;
   }
@@ -268,12 +269,15 @@ uint8_t VirtualController::AtaIssue(const DecodedFrame& frame, Sector& reply) {
   return status::kExecuted;
 }
 
-uint8_t VirtualController::AtaFetch(const std::array<uint8_t, 4>& command, Sector& reply) {
+uint8_t VirtualController::AtaFetch(const std::array<uint8_t, 4>& command, ScenarioTime now,
+                                    Sector& reply) {
   const uint8_t ata = command[1];
   const uint8_t port = command[2];
   const uint8_t chunk = command[3];
   if (port > 1 || chunk < 1 || chunk > 4) return status::kBadParameter;
   if (!ata_ || ata_->ata != ata || ata_->port != port) return status::kDeviceError;
+  // A failed transfer leaves the result in place: the host may ask for the chunk again.
+  if (faults_ && faults_->TakeAta(drive_, now, ata, port, chunk)) return status::kDeviceError;
   std::copy_n(ata_->block.begin() + (chunk - 1) * kAtaChunk, kAtaChunk,
               reply.begin() + reply_at::kData);
   return status::kExecuted;

@@ -89,8 +89,8 @@ class VirtualController {
   void Execute(const DecodedFrame& frame, ScenarioTime now);
   uint8_t Query(uint8_t sub, ScenarioTime now, Sector& reply);
   uint8_t Flash(uint8_t op, const DecodedFrame& frame, Sector& reply);
-  uint8_t AtaIssue(const DecodedFrame& frame, Sector& reply);
-  uint8_t AtaFetch(const std::array<uint8_t, 4>& command, Sector& reply);
+  uint8_t AtaIssue(const DecodedFrame& frame, ScenarioTime now);
+  uint8_t AtaFetch(const std::array<uint8_t, 4>& command, ScenarioTime now, Sector& reply);
   void Publish(uint8_t op, Sector reply, uint8_t status, ScenarioTime now);
 
   unsigned drive_;

@@ -17,4 +17,20 @@ std::optional<Fault> FaultBook::Take(FaultKind kind, unsigned drive, ScenarioTim
   return std::nullopt;
 }
 
+std::optional<Fault> FaultBook::TakeAta(unsigned drive, ScenarioTime now, uint8_t ata, uint8_t port,
+                                        uint8_t chunk) {
+  for (Fault& f : faults_) {
+    if (f.kind != FaultKind::kAtaError || f.drive != drive) continue;
+    if (now < f.from || (f.until && now >= *f.until)) continue;
+    if (f.times && *f.times == 0) continue;
+    if ((f.ata && f.ata != ata) || (f.port && f.port != port) || (f.chunk && f.chunk != chunk)) {
+      continue;
+    }
+    if (f.times) --*f.times;
+    ++fired_;
+    return f;
+  }
+  return std::nullopt;
+}
+
 }  // namespace ririzuv::virtual_enclosure

@@ -11,7 +11,14 @@
 
 namespace ririzuv::virtual_enclosure {
 
-enum class FaultKind { kReadError, kLatency, kWithholdReply, kWrongStatus, kCorruptSignature };
+enum class FaultKind {
+  kReadError,
+  kLatency,
+  kWithholdReply,
+  kWrongStatus,
+  kCorruptSignature,
+  kAtaError,  // a relayed ATA command or one of its data chunks fails at the disk
+};
 
 struct Fault {
   FaultKind kind = FaultKind::kReadError;
@@ -23,6 +30,11 @@ struct Fault {
   std::optional<uint32_t> times;      // occurrences left; unlimited when empty
   uint8_t status = 0x37;              // kWrongStatus
   uint32_t latency_us = 0;            // kLatency
+  // kAtaError: only this ATA byte (0xEC, 0xD0, 0xD1), port, and chunk (0 the command itself,
+  // 1-4 a data chunk).
+  std::optional<uint8_t> ata;
+  std::optional<uint8_t> port;
+  std::optional<uint8_t> chunk;
 };
 
 class FaultBook {
@@ -34,6 +46,11 @@ class FaultBook {
   // to `command`; it counts as one occurrence. Nothing when none applies.
   std::optional<Fault> Take(FaultKind kind, unsigned drive, ScenarioTime now,
                             std::optional<uint32_t> lba, std::optional<uint8_t> command);
+
+  // The first ATA fault on `drive` that applies at `now` to `ata` on `port`, `chunk` (0 for the
+  // command itself); it counts as one occurrence.
+  std::optional<Fault> TakeAta(unsigned drive, ScenarioTime now, uint8_t ata, uint8_t port,
+                               uint8_t chunk);
 
   void Add(const Fault& fault) { faults_.push_back(fault); }
   uint32_t fired() const { return fired_; }

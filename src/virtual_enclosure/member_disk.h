@@ -38,6 +38,7 @@ struct MemberDisk {
   uint64_t capacity = 0;   // sectors
   bool sector_4k = false;  // 4096-byte physical sectors (IDENTIFY word 106)
   std::vector<SmartAttribute> smart;
+  bool identify_fails = false;  // IDENTIFY DEVICE is answered with a device error
 
   // A disk that is physically there answers ATA commands even when not part of the array.
   bool Answers() const {
@@ -46,7 +47,9 @@ struct MemberDisk {
   }
 };
 
-// A handful of ordinary attributes of a healthy disk.
+inline constexpr size_t kMaxSmartAttributes = 30;
+
+// The attributes a healthy desktop disk reports, with its thresholds and raw counts.
 std::vector<SmartAttribute> DefaultSmartAttributes();
 
 MemberDisk PresentDisk(std::string model, std::string serial, uint64_t capacity);

@@ -37,6 +37,7 @@ Scenario DefaultScenario() {
   m.array_mode = array_mode::kMirroring;
   m.ports[0] = PresentDisk("VD-2000 Virtual Disk", "VDSN2000A0001", 1953525168);
   m.ports[1] = PresentDisk("VD-2000 Virtual Disk", "VDSN2000A0002", 1953525168);
+  m.ports[0].sector_4k = true;  // one Advanced Format disk beside a 512-byte one
   m.configured_capacity = ArrayCapacity(m);
 
   DriveSetup& jbod = scenario.drives[2];

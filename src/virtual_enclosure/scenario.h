@@ -50,6 +50,18 @@ enum class EventKind {
   kControllerStop,
   kControllerStart,
   kEnvironment,
+  kSmartUpdate,
+};
+
+// A change to one SMART attribute of a member disk; fields left empty keep their value. An id
+// the disk does not report yet is added.
+struct SmartChange {
+  uint8_t id = 0;
+  std::optional<uint16_t> flags;
+  std::optional<uint8_t> value;
+  std::optional<uint8_t> worst;
+  std::optional<uint64_t> raw;
+  std::optional<uint8_t> threshold;
 };
 
 struct ScenarioEvent {
@@ -63,6 +75,7 @@ struct ScenarioEvent {
   double progress = 0;                 // kRebuildStart: starting percent
   std::optional<uint8_t> temperature;  // kEnvironment
   std::optional<uint16_t> fan_rpm;     // kEnvironment
+  std::vector<SmartChange> smart;      // kSmartUpdate
 };
 
 struct Scenario {
@@ -86,8 +99,8 @@ struct ScenarioResult {
 [[nodiscard]] ScenarioResult LoadScenarioFile(const std::string& path);
 
 // Drive 0 a plain disk; drive 1 a mirroring enclosure (bridge kind 0) with two present disks of
-// 1953525168 sectors; drive 2 a JBOD enclosure (bridge kind 1) with HDD1 of 976773168 sectors and
-// HDD2 absent.
+// 1953525168 sectors (HDD1 with 4096-byte physical sectors); drive 2 a JBOD enclosure (bridge kind
+// 1) with HDD1 of 976773168 sectors and HDD2 absent.
 Scenario DefaultScenario();
 
 // Building blocks of the default, also used by the JSON loader for omitted fields.

@@ -138,29 +138,49 @@ uint8_t PortOf(const json& object, const std::string& pointer, const EnclosureSt
   Fail(pointer, "needs \"port\" (0 or 1) or \"hdd\" (1 or 2)");
 }
 
-void ParseSmart(const json& list, const std::string& pointer, MemberDisk& disk) {
+std::vector<SmartChange> ParseSmartChanges(const json& list, const std::string& pointer) {
   if (!list.is_array()) Fail(pointer, "expected an array of attributes");
+  if (list.size() > kMaxSmartAttributes) Fail(pointer, "a SMART table holds at most 30 attributes");
+  std::vector<SmartChange> changes;
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string p = Join(pointer, i);
     const json& a = list[i];
     CheckKeys(a, p, {"id", "flags", "value", "worst", "raw", "threshold"});
     const json* id = Find(a, "id");
     if (!id) Fail(p, "needs \"id\"");
-    const auto attribute_id = static_cast<uint8_t>(Unsigned(*id, Join(p, "id"), 0xFF));
+    SmartChange c;
+    c.id = static_cast<uint8_t>(Unsigned(*id, Join(p, "id"), 0xFF));
+    if (c.id == 0) Fail(Join(p, "id"), "0 marks an empty entry; attribute ids start at 1");
+    if (const json* v = Find(a, "flags")) c.flags = Unsigned(*v, Join(p, "flags"), 0xFFFF);
+    if (const json* v = Find(a, "value")) c.value = Unsigned(*v, Join(p, "value"), 0xFF);
+    if (const json* v = Find(a, "worst")) c.worst = Unsigned(*v, Join(p, "worst"), 0xFF);
+    if (const json* v = Find(a, "raw")) c.raw = Unsigned(*v, Join(p, "raw"), 0xFFFFFFFFFFFF);
+    if (const json* v = Find(a, "threshold")) {
+      c.threshold = Unsigned(*v, Join(p, "threshold"), 0xFF);
+    }
+    changes.push_back(c);
+  }
+  return changes;
+}
+
+void ParseSmart(const json& list, const std::string& pointer, MemberDisk& disk) {
+  const std::vector<SmartChange> changes = ParseSmartChanges(list, pointer);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const SmartChange& c = changes[i];
     auto it = std::find_if(disk.smart.begin(), disk.smart.end(),
-                           [&](const SmartAttribute& s) { return s.id == attribute_id; });
+                           [&](const SmartAttribute& s) { return s.id == c.id; });
     if (it == disk.smart.end()) {
-      if (disk.smart.size() == 30) Fail(p, "a SMART table holds at most 30 attributes");
-      disk.smart.push_back(SmartAttribute{attribute_id});
+      if (disk.smart.size() == kMaxSmartAttributes) {
+        Fail(Join(pointer, i), "a SMART table holds at most 30 attributes");
+      }
+      disk.smart.push_back(SmartAttribute{c.id});
       it = disk.smart.end() - 1;
     }
-    if (const json* v = Find(a, "flags")) it->flags = Unsigned(*v, Join(p, "flags"), 0xFFFF);
-    if (const json* v = Find(a, "value")) it->value = Unsigned(*v, Join(p, "value"), 0xFF);
-    if (const json* v = Find(a, "worst")) it->worst = Unsigned(*v, Join(p, "worst"), 0xFF);
-    if (const json* v = Find(a, "raw")) it->raw = Unsigned(*v, Join(p, "raw"), 0xFFFFFFFFFFFF);
-    if (const json* v = Find(a, "threshold")) {
-      it->threshold = Unsigned(*v, Join(p, "threshold"), 0xFF);
-    }
+    if (c.flags) it->flags = *c.flags;
+    if (c.value) it->value = *c.value;
+    if (c.worst) it->worst = *c.worst;
+    if (c.raw) it->raw = *c.raw;
+    if (c.threshold) it->threshold = *c.threshold;
   }
 }
 
@@ -175,6 +195,9 @@ void ParseDiskFields(const json& m, const std::string& p, MemberDisk& disk) {
   }
   if (const json* v = Find(m, "sector_4k")) disk.sector_4k = Bool(*v, Join(p, "sector_4k"));
   if (const json* v = Find(m, "smart")) ParseSmart(*v, Join(p, "smart"), disk);
+  if (const json* v = Find(m, "identify_fails")) {
+    disk.identify_fails = Bool(*v, Join(p, "identify_fails"));
+  }
 }
 
 void ParseHybrid(const json& h, const std::string& p, HybridState& hybrid) {
@@ -254,7 +277,7 @@ void ParseEnclosure(const json& d, const std::string& p, unsigned k, DriveSetup&
       const std::string ip = Join(mp, i);
       CheckKeys((*v)[i], ip,
                 {"port", "hdd", "state", "model", "serial", "firmware", "capacity", "sector_4k",
-                 "smart"});
+                 "smart", "identify_fails"});
       const uint8_t port = PortOf((*v)[i], ip, s);
       if (seen[port]) Fail(ip, "port " + std::to_string(port) + " is described twice");
       seen[port] = true;
@@ -362,7 +385,8 @@ void ParseEvent(const json& e, const std::string& p, Scenario& scenario) {
                                   {"enclosure_detached", 6},
                                   {"controller_stop", 7},
                                   {"controller_start", 8},
-                                  {"environment", 9}});
+                                  {"environment", 9},
+                                  {"smart_update", 10}});
   ScenarioEvent event;
   event.kind = static_cast<EventKind>(code);
   switch (event.kind) {
@@ -372,7 +396,7 @@ void ParseEvent(const json& e, const std::string& p, Scenario& scenario) {
     case EventKind::kDiskInserted:
       CheckKeys(e, p,
                 {"at", "type", "drive", "port", "hdd", "state", "model", "serial", "firmware",
-                 "capacity", "sector_4k", "smart"});
+                 "capacity", "sector_4k", "smart", "identify_fails"});
       break;
     case EventKind::kDiskFailed:
       CheckKeys(e, p, {"at", "type", "drive", "port", "hdd", "state"});
@@ -382,6 +406,9 @@ void ParseEvent(const json& e, const std::string& p, Scenario& scenario) {
       break;
     case EventKind::kEnvironment:
       CheckKeys(e, p, {"at", "type", "drive", "temperature", "fan_rpm"});
+      break;
+    case EventKind::kSmartUpdate:
+      CheckKeys(e, p, {"at", "type", "drive", "port", "hdd", "smart"});
       break;
     default:
       CheckKeys(e, p, {"at", "type", "drive"});
@@ -410,7 +437,7 @@ void ParseEvent(const json& e, const std::string& p, Scenario& scenario) {
     case EventKind::kDiskInserted:
       event.port = PortOf(e, p, state);
       if (Find(e, "model") || Find(e, "serial") || Find(e, "capacity") || Find(e, "smart") ||
-          Find(e, "firmware") || Find(e, "sector_4k")) {
+          Find(e, "firmware") || Find(e, "sector_4k") || Find(e, "identify_fails")) {
         MemberDisk disk = state.ports[event.port];
         disk.state = port_state::kInserted;
         if (disk.smart.empty()) disk.smart = DefaultSmartAttributes();
@@ -437,6 +464,13 @@ void ParseEvent(const json& e, const std::string& p, Scenario& scenario) {
       if (const json* v = Find(e, "fan_rpm"))
         event.fan_rpm = Unsigned(*v, Join(p, "fan_rpm"), 0xFFFF);
       break;
+    case EventKind::kSmartUpdate: {
+      event.port = PortOf(e, p, state);
+      const json* v = Find(e, "smart");
+      if (!v) Fail(p, "needs \"smart\" (the attributes that change)");
+      event.smart = ParseSmartChanges(*v, Join(p, "smart"));
+      break;
+    }
     default:
       break;
   }
@@ -453,7 +487,8 @@ void ParseFault(const json& f, const std::string& p, Scenario& scenario) {
                                                  {"latency", 1},
                                                  {"withhold_reply", 2},
                                                  {"wrong_status", 3},
-                                                 {"corrupt_signature", 4}}));
+                                                 {"corrupt_signature", 4},
+                                                 {"ata_error", 5}}));
   switch (fault.kind) {
     case FaultKind::kReadError:
       CheckKeys(f, p, {"type", "drive", "lba", "from", "until", "times"});
@@ -464,6 +499,9 @@ void ParseFault(const json& f, const std::string& p, Scenario& scenario) {
     case FaultKind::kWrongStatus:
       CheckKeys(f, p, {"type", "drive", "command", "from", "until", "times", "status"});
       break;
+    case FaultKind::kAtaError:
+      CheckKeys(f, p, {"type", "drive", "ata", "port", "hdd", "chunk", "from", "until", "times"});
+      break;
     default:
       CheckKeys(f, p, {"type", "drive", "command", "from", "until", "times"});
       break;
@@ -471,9 +509,9 @@ void ParseFault(const json& f, const std::string& p, Scenario& scenario) {
   const json* drive = Find(f, "drive");
   if (!drive) Fail(p, "needs \"drive\"");
   fault.drive = static_cast<unsigned>(Unsigned(*drive, Join(p, "drive"), kVirtualDriveCount - 1));
-  const bool reply_fault = fault.kind == FaultKind::kWithholdReply ||
-                           fault.kind == FaultKind::kWrongStatus ||
-                           fault.kind == FaultKind::kCorruptSignature;
+  const bool reply_fault =
+      fault.kind == FaultKind::kWithholdReply || fault.kind == FaultKind::kWrongStatus ||
+      fault.kind == FaultKind::kCorruptSignature || fault.kind == FaultKind::kAtaError;
   if (reply_fault && scenario.drives[fault.drive].kind != DriveKind::kEnclosure) {
     Fail(Join(p, "drive"), "drive " + std::to_string(fault.drive) + " is not an enclosure");
   }
@@ -486,6 +524,16 @@ void ParseFault(const json& f, const std::string& p, Scenario& scenario) {
   }
   if (const json* v = Find(f, "times")) fault.times = Unsigned(*v, Join(p, "times"), 0xFFFFFFFF);
   if (const json* v = Find(f, "status")) fault.status = Unsigned(*v, Join(p, "status"), 0xFF);
+  if (fault.kind == FaultKind::kAtaError) {
+    if (const json* v = Find(f, "ata")) {
+      fault.ata = NamedCode(*v, Join(p, "ata"),
+                            {{"identify", 0xEC}, {"smart_data", 0xD0}, {"smart_thresholds", 0xD1}});
+    }
+    if (Find(f, "port") || Find(f, "hdd")) {
+      fault.port = PortOf(f, p, scenario.drives[fault.drive].enclosure.state);
+    }
+    if (const json* v = Find(f, "chunk")) fault.chunk = Unsigned(*v, Join(p, "chunk"), 4);
+  }
   if (fault.kind == FaultKind::kLatency) {
     const json* v = Find(f, "latency_us");
     if (!v) Fail(p, "needs \"latency_us\"");

@@ -102,6 +102,21 @@ void VirtualDriveIo::Apply(const ScenarioEvent& e) {
       if (e.temperature) s.hybrid.temperature = *e.temperature;
       if (e.fan_rpm) s.hybrid.fan_rpm = *e.fan_rpm;
       break;
+    case EventKind::kSmartUpdate:
+      for (const SmartChange& change : e.smart) {
+        auto it = std::find_if(disk.smart.begin(), disk.smart.end(),
+                               [&](const SmartAttribute& a) { return a.id == change.id; });
+        if (it == disk.smart.end()) {
+          if (disk.smart.size() >= kMaxSmartAttributes) continue;
+          it = disk.smart.insert(disk.smart.end(), SmartAttribute{change.id});
+        }
+        if (change.flags) it->flags = *change.flags;
+        if (change.value) it->value = *change.value;
+        if (change.worst) it->worst = *change.worst;
+        if (change.raw) it->raw = *change.raw;
+        if (change.threshold) it->threshold = *change.threshold;
+      }
+      break;
     default:
       break;
   }
