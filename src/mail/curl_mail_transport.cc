@@ -38,7 +38,8 @@ void GlobalInit() {
 void NoteServerLine(Session& s, std::string_view line) {
   if (line.size() < 9 || line.substr(0, 3) != "250") return;
   std::string upper;
-  for (char c : line.substr(4)) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : line.substr(4))
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (upper.rfind("AUTH", 0) != 0 || (upper[4] != ' ' && upper[4] != '=')) return;
   s.auth_offered = true;
   size_t pos = 5;
@@ -224,7 +225,6 @@ bool CurlMailTransport::Send(const OutgoingMail& mail, std::string* error) {
   curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(c, CURLOPT_READFUNCTION, OnRead);
   curl_easy_setopt(c, CURLOPT_READDATA, &s);
-  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(s.upload.size()));
   const CURLcode code = curl_easy_perform(c);
   s.on_data = nullptr;
   if (code != CURLE_OK) {

@@ -133,7 +133,7 @@ std::string FormatMessage(const OutgoingMail& mail, std::chrono::system_clock::t
   };
   const std::string address = "<" + OneLine(mail.sender_address) + ">";
   header("From", mail.sender_name.empty() ? address
-                                           : DisplayName(mail.sender_name, charset) + " " + address);
+                                          : DisplayName(mail.sender_name, charset) + " " + address);
   std::string to;
   for (const auto& r : mail.recipients) to += (to.empty() ? "" : ", ") + OneLine(r);
   header("To", to);

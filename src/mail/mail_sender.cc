@@ -90,8 +90,8 @@ SendResult MailSender::SendPreparedMail(const MailJob& job) {
       mail.sender_address = s.line(kLineSenderAddress);
       mail.subject = job.mail.subject.empty() ? std::string() : job.mail.subject.front();
       mail.body = job.mail.body;
-      mail.recipients = job.test_mail ? std::vector<std::string>{mail.sender_address}
-                                      : s.RecipientList;
+      mail.recipients =
+          job.test_mail ? std::vector<std::string>{mail.sender_address} : s.RecipientList;
       if (!transport_.Send(mail, &result.error)) {
         Fail(result.error);
         return result;

@@ -32,9 +32,8 @@ void MailService::RequestEventMail(uint8_t event_number, std::vector<std::string
 }
 
 void MailService::Load() {
-  const std::string error =
-      LoadNotificationSettings(store_, settings_, mail_request_, default_folder_,
-                               [this] { ui_.ProcessPendingEvents(); });
+  const std::string error = LoadNotificationSettings(
+      store_, settings_, mail_request_, default_folder_, [this] { ui_.ProcessPendingEvents(); });
   if (!error.empty()) ui_.SetStatusPanel(4, error);
 }
 
@@ -51,10 +50,10 @@ std::optional<MailJob> MailService::ServeRequests() {
   std::optional<MailJob> job;
   if (request & kSendEventMail) {
     if (settings_.SettingsLoaded && settings_.recipient_count != 0) {
-      job = Guarded({settings_,
-                     ComposeAlertMail(settings_, event_number_, description_, system_information_,
-                                      title_),
-                     false});
+      job = Guarded(
+          {settings_,
+           ComposeAlertMail(settings_, event_number_, description_, system_information_, title_),
+           false});
     }
     mail_request_ &= static_cast<uint8_t>(~kSendEventMail);
   }

@@ -129,9 +129,8 @@ std::string LoadNotificationSettings(SettingsStore& store, NotificationSettings&
   settings.ConnectionList.assign(kConnectionLines, std::string());
   for (const StoredLine& s : kStoredLines) settings.ConnectionList[s.line] = text(s.name);
   const auto block = store.ReadBinary(kSettingsKey, "ProductID");
-  const DecodedPassword password =
-      DecodePasswordBlock(block.ok() ? std::span<const uint8_t>(block.value)
-                                     : std::span<const uint8_t>());
+  const DecodedPassword password = DecodePasswordBlock(
+      block.ok() ? std::span<const uint8_t>(block.value) : std::span<const uint8_t>());
   settings.ConnectionList[kLinePassword] = password.text;
   settings.PasswordState = password.state;
   settings.mask_byte = password.mask;
@@ -236,7 +235,8 @@ std::string SaveNotificationSettings(SettingsStore& store, NotificationSettings&
       note(store.WriteString(kSettingsKey, RecipientValueName(i), page.recipients[i]));
     }
   } else if (!existed) {
-    note(store.WriteInteger(kSettingsKey, "ToAddrCount", static_cast<int64_t>(page.recipients.size())));
+    note(store.WriteInteger(kSettingsKey, "ToAddrCount",
+                            static_cast<int64_t>(page.recipients.size())));
   }
 
   note(store.WriteString(kSettingsKey, "FilePath", settings.folder));
@@ -247,9 +247,9 @@ std::string SaveNotificationSettings(SettingsStore& store, NotificationSettings&
     const std::string& subject;
     const std::vector<std::string>& contents;
   };
-  for (const EditedTexts& e : {EditedTexts{1, page.subject_hdd_fail, page.contents_hdd_fail},
-                               EditedTexts{2, page.subject_device_removed,
-                                           page.contents_device_removed}}) {
+  for (const EditedTexts& e :
+       {EditedTexts{1, page.subject_hdd_fail, page.contents_hdd_fail},
+        EditedTexts{2, page.subject_device_removed, page.contents_device_removed}}) {
     const fs::path subject = dir / SubjectFileName(e.event);
     note_text(e.subject.empty() ? RemoveFile(subject) : WriteLines(subject, {e.subject}));
     const fs::path contents = dir / ContentsFileName(e.event);

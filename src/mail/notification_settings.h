@@ -81,10 +81,10 @@ struct NotificationSettings {
 struct EmailPageValues {
   std::string port, host, sender_name, sender_address, time_out, password, account;
   bool login = false;
-  bool dont_send_hdd_fail = false;       // CheckBox2
-  bool dont_send_device_removed = false;  // CheckBox4
-  std::vector<std::string> recipients;   // the list being edited (Memo7)
-  std::string subject_hdd_fail, subject_device_removed;                 // Edit10, Edit11
+  bool dont_send_hdd_fail = false;                       // CheckBox2
+  bool dont_send_device_removed = false;                 // CheckBox4
+  std::vector<std::string> recipients;                   // the list being edited (Memo7)
+  std::string subject_hdd_fail, subject_device_removed;  // Edit10, Edit11
   std::vector<std::string> contents_hdd_fail, contents_device_removed;  // Memo6, Memo4
   Security security = Security::kStartTls;
 };

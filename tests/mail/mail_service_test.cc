@@ -118,10 +118,10 @@ TEST_F(MailServiceTest, EventMailGoesToEveryRecipientInOrderOnce) {
   EXPECT_EQ(m.subject, "[RIRI ZUV v0.50.11-4c_Backup Message] Disk failed");
   EXPECT_EQ(m.sender_name, "Rack");
   EXPECT_EQ(m.sender_address, "rack@example.org");
-  EXPECT_EQ(m.body, (std::vector<std::string>{"Device1 P0 Hard Disk Drive fail.",
-                                              "Device1 information :", kSystemInformation[0],
-                                              kSystemInformation[1], kSystemInformation[2],
-                                              "Replace it."}));
+  EXPECT_EQ(m.body,
+            (std::vector<std::string>{
+                "Device1 P0 Hard Disk Drive fail.", "Device1 information :", kSystemInformation[0],
+                kSystemInformation[1], kSystemInformation[2], "Replace it."}));
   EXPECT_EQ(ui_.panels[3], "Send mail Success!");
   EXPECT_TRUE(ui_.messages.empty());  // event mail ends without a box
   EXPECT_EQ(transport_.disconnects, 1);

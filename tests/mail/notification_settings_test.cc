@@ -15,9 +15,7 @@ namespace fs = std::filesystem;
 
 class NotificationSettingsTest : public ::testing::Test {
  protected:
-  NotificationSettingsTest() : store_(folder_.path() / "config") {
-    settings_.folder = Folder();
-  }
+  NotificationSettingsTest() : store_(folder_.path() / "config") { settings_.folder = Folder(); }
 
   std::string Folder() const { return (folder_.path() / "texts").string() + "/"; }
   void Load() {

@@ -11,9 +11,9 @@ TEST(PasswordBlockTest, RoundTripsPasswordAndSwitch) {
     uint8_t mask;
     bool login;
   };
-  for (const Case& c : {Case{"", 0x00, false}, Case{"", 0xA5, true},
-                        Case{"fifteen-chars!!", 0x00, true}, Case{"fifteen-chars!!", 0xFF, false},
-                        Case{"\xE9t\xE9", 0x3C, true}}) {
+  for (const Case& c :
+       {Case{"", 0x00, false}, Case{"", 0xA5, true}, Case{"fifteen-chars!!", 0x00, true},
+        Case{"fifteen-chars!!", 0xFF, false}, Case{"\xE9t\xE9", 0x3C, true}}) {
     const PasswordBlock block = EncodePasswordBlock(c.password, c.mask, c.login);
     const DecodedPassword d = DecodePasswordBlock(block);
     EXPECT_EQ(d.text, c.password);

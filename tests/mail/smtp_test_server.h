@@ -77,8 +77,9 @@ class SmtpTestServer {
     for (const auto& e : Entries()) {
       if (!e.contains("cmd")) continue;
       const std::string arg = e["arg"].get<std::string>();
-      commands.push_back(e["cmd"].get<std::string>() +
-                         (arg.empty() || e["cmd"] == "EHLO" || e["cmd"] == "HELO" ? "" : " " + arg));
+      commands.push_back(
+          e["cmd"].get<std::string>() +
+          (arg.empty() || e["cmd"] == "EHLO" || e["cmd"] == "HELO" ? "" : " " + arg));
     }
     return commands;
   }

@@ -56,7 +56,7 @@ def main():
             return await super().push(status)
 
         async def smtp_EHLO(self, arg):
-            record(cmd="EHLO", arg=arg)
+            record(cmd="EHLO", arg=arg or "")
             if args.no_ehlo:
                 return await self.push("502 Command not implemented")
             return await super().smtp_EHLO(arg)
@@ -65,7 +65,7 @@ def main():
         base = getattr(SMTP, "smtp_" + name)
 
         async def method(self, arg):
-            record(cmd=name, arg=arg)
+            record(cmd=name, arg=arg or "")
             return await base(self, arg)
         setattr(RecordingSMTP, "smtp_" + name, method)
 
