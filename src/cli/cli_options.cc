@@ -6,7 +6,8 @@
 namespace ririzuv::cli {
 
 const char kUsage[] =
-    "usage: ririzuvctl [--virtual[=SCENARIO.json]] [--trace] [--json] [--drive N] COMMAND\n"
+    "usage: ririzuvctl [--virtual[=SCENARIO.json]] [--trace] [--json] [--drive N]\n"
+    "                  [--product-kind=N] COMMAND\n"
     "\n"
     "commands:\n"
     "  detect                       list the enclosures found among drives 0..9\n"
@@ -27,6 +28,13 @@ const char kUsage[] =
     "                               two disks to dSMART0x.bin and sSMART0x.bin and print the "
     "paths\n"
     "  sysinfo                      print the system information text\n"
+    "  mail show                    the notification settings (the password is never shown)\n"
+    "  mail set FIELD VALUE         store one setting: Port, SMTP, UserName, Addr, TimeOut,\n"
+    "                               UserID, Password (VALUE - reads it from standard input),\n"
+    "                               Auth on|off, Security STARTTLS|SMTPS|None\n"
+    "  mail recipients [add|remove ADDR]\n"
+    "                               list, add or remove alert mail recipients (at most 10)\n"
+    "  mail test                    send the test mail to the sender's own address\n"
     "\n"
     "options:\n"
     "  --virtual[=FILE]  use the built-in virtual enclosure (or a scenario file)\n"
@@ -34,10 +42,18 @@ const char kUsage[] =
     "  --json            machine-readable output\n"
     "  --drive N         physical drive of the enclosure (default: the first found)\n"
     "  --disk 1|2        member disk HDD1 or HDD2 (smart)\n"
+    "  --product-kind=N  the family member to be (default 4; 0 is the one that mails alarms)\n"
     "\n"
-    "exit codes: 0 done, 1 the device or the controller failed, 2 the command line was wrong,\n"
-    "3 (schedule set) the enclosure still reports its old period after the refresh; smart adds\n"
-    "4 for a Warning verdict and 8 for an Error verdict (1 when SMART could not be read)\n";
+    "exit codes: 0 done, 1 the device, the controller or the mail server failed (or the mail\n"
+    "settings could not be written), 2 the command line was wrong, 3 (schedule set) the\n"
+    "enclosure still reports its old period after the refresh; smart adds 4 for a Warning\n"
+    "verdict and 8 for an Error verdict (1 when SMART could not be read)\n";
+
+std::string ProductTitleOf(int product_kind) {
+  // The RAID members (0 and 4) carry the product's name; every other kind is the hybrid one.
+  const char* prefix = product_kind == 0 || product_kind == 4 ? "RIRI ZUV " : "ZaDovu DAZ ";
+  return std::string(prefix) + "v0.50.11-4c_Backup";
+}
 
 std::optional<unsigned long> ParseNumber(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -92,6 +108,11 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
                          : value_of("--output");
       if (!v || v->empty()) return fail("-o needs a file name");
       o.output_file = *v;
+    } else if (a == "--product-kind" || a.rfind("--product-kind=", 0) == 0) {
+      auto v = value_of("--product-kind");
+      auto n = v ? ParseNumber(*v) : std::nullopt;
+      if (!n || *n > 255) return fail("--product-kind takes a number from 0 to 255");
+      o.product_kind = static_cast<int>(*n);
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "-h" || a == "--help") {
@@ -106,14 +127,14 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
   }
   if (o.command.empty()) return fail("no command given");
   static const char* kCommands[] = {"query",   "detect",   "status", "flash", "monitor",
-                                    "sysinfo", "schedule", "smart",  "help"};
+                                    "sysinfo", "schedule", "smart",  "help",  "mail"};
   bool known = false;
   for (const char* c : kCommands) known = known || o.command == c;
   if (!known) return fail("unknown command '" + o.command + "'");
   // A stray word is usually a mistyped option or command; doing the command anyway hides it.
   const bool takes_arguments = o.command == "query" || o.command == "flash" ||
                                o.command == "schedule" || o.command == "smart" ||
-                               o.command == "help";
+                               o.command == "help" || o.command == "mail";
   if (!takes_arguments && !o.args.empty()) {
     return fail(o.command + " takes no arguments, not '" + o.args[0] + "'");
   }

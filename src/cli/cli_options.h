@@ -19,6 +19,7 @@ struct CliOptions {
   std::string output_file;            // -o FILE
   std::optional<double> for_seconds;  // monitor --for SECONDS
   bool stats = false;                 // monitor --stats: how long the loop was busy at most
+  int product_kind = 4;               // --product-kind=N: which member of the family to be
 };
 
 struct ParseResult {
@@ -27,6 +28,9 @@ struct ParseResult {
 };
 
 ParseResult ParseCliOptions(const std::vector<std::string>& argv);
+
+// "RIRI ZUV " or "ZaDovu DAZ " (by product kind) followed by the version text.
+std::string ProductTitleOf(int product_kind);
 
 // Numbers as users type them: decimal, or hexadecimal with 0x.
 std::optional<unsigned long> ParseNumber(const std::string& text);

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (o.command == "sysinfo") return RunSysinfo(o, std::cout);
+  if (o.command == "mail") return RunMail(o, std::cout, std::cerr);
   int failure_code = kExitUsage;
   auto session = CliSession::Create(o, std::cerr, &failure_code);
   if (!session) return failure_code;

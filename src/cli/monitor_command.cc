@@ -43,7 +43,7 @@ class ConsoleMonitor {
 
   int Run(const CliOptions& o, std::ostream& err) {
     FormStateView view;
-    Monitor monitor(s_.channel(), s_.flash(), s_.volumes(), view, ProductTitle(kBuildProductKind));
+    Monitor monitor(s_.channel(), s_.flash(), s_.volumes(), view, ProductTitleOf(o.product_kind));
     HeadlessLoop loop(monitor, view, s_.clock());
     s_.ui().set_tick([&loop] { loop.NoteResponsive(); });
     monitor.hooks.detection_adopted = [&](const DetectionTables& t) {
