@@ -1,5 +1,7 @@
 #include "app/app_options.h"
 
+#include <charconv>
+
 namespace ririzuv {
 namespace {
 
@@ -21,6 +23,16 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string_view>& a
         if (error) *error = "ririzuv: --virtual= needs a scenario file name";
         return std::nullopt;
       }
+    } else if (arg.starts_with("--product-kind=")) {
+      const std::string_view value = arg.substr(std::string_view("--product-kind=").size());
+      int kind = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), kind);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || kind < 0 ||
+          kind > 255) {
+        if (error) *error = "ririzuv: --product-kind takes a number from 0 to 255";
+        return std::nullopt;
+      }
+      options.product_kind = kind;
     } else if (arg == "--help" || arg == "-h") {
       options.show_help = true;
     } else {

@@ -7,13 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "app/product_kind.h"
+
 namespace ririzuv {
 
 struct AppOptions {
   bool use_virtual = false;      // talk to the built-in virtual enclosure instead of /dev
   std::string virtual_scenario;  // its scenario file; empty = the default scenario
   bool show_help = false;
-  std::vector<std::string> qt_args;  // everything else, left to Qt (-platform, -style, ...)
+  int product_kind = kBuildProductKind;  // --product-kind=N: which member of the family to present
+  std::vector<std::string> qt_args;      // everything else, left to Qt (-platform, -style, ...)
 };
 
 // Parses argv[1..]. Returns nullopt and fills `error` on a malformed option of ours.
@@ -30,7 +33,9 @@ inline constexpr std::string_view kNoDisplayMessage =
     "monitor` for the console monitor";
 
 inline constexpr std::string_view kUsage =
-    "usage: ririzuv [--virtual[=SCENARIO.json]] [Qt options]\n"
-    "  --virtual[=FILE]  use the built-in virtual enclosure (optionally with a scenario)\n";
+    "usage: ririzuv [--virtual[=SCENARIO.json]] [--product-kind=N] [Qt options]\n"
+    "  --virtual[=FILE]  use the built-in virtual enclosure (optionally with a scenario)\n"
+    "  --product-kind=N  the family member to present (default 4; 0 offers the E-mail page\n"
+    "                    and mails alarms)\n";
 
 }  // namespace ririzuv

@@ -7,7 +7,6 @@
 #include "device/system_information.h"
 #include "form/control_names.h"
 #include "form/product_kind.h"
-#include "mail/startup_settings.h"
 #include "monitor/monitor_timers.h"
 #include "monitor/schedule_hookup.h"
 #include "platform/drive_open_text.h"
@@ -96,16 +95,30 @@ void DesktopProgram::FormCreate() {
   HostInfoSources sources;
   sources.host_name = SystemHostName;
   sources.interfaces = SystemInterfaceAddresses;
-  shell_.SetSystemInformation(JoinSystemInformation(BuildSystemInformation(ReadHostInfo(sources))));
+  const std::vector<std::string> system_information = BuildSystemInformation(ReadHostInfo(sources));
+  shell_.SetSystemInformation(JoinSystemInformation(system_information));
 
-  SettingsStore settings;
-  const StartupSettings startup = RepairNotificationSettings(settings);
-  if (startup.reload_requested) monitor_->flags.MailRequest |= 0x01;
-  if (!startup.error.empty())
-    std::fprintf(stderr, "ririzuv: settings: %s\n", startup.error.c_str());
+  CreateMail(system_information);
 
   shell_.window().ShowPage(0);
   shell_.window().SelectStatusDevice(0);
+}
+
+void DesktopProgram::CreateMail(const std::vector<std::string>& system_information) {
+  MainWindow& w = shell_.window();
+  mail_transport_ = std::make_unique<mail::CurlMailTransport>(clock_, &mail_abort_);
+  mail_ = std::make_unique<mail::MailService>(mail_store_, *mail_transport_, clock_, shell_.ui(),
+                                              monitor_->flags.MailRequest,
+                                              ProductTitle(w.product_kind()), system_information);
+  const std::string error = mail_->Start();
+  if (!error.empty()) std::fprintf(stderr, "ririzuv: settings: %s\n", error.c_str());
+  email_view_ = std::make_unique<QtEmailPageView>(&w, shell_.form_view());
+  email_page_ = std::make_unique<mail::EmailPage>(*mail_, mail_store_, *email_view_, shell_.ui());
+  BindEmailPage(w, *email_page_);
+  email_thread_ = std::make_unique<mail::EmailThread>(
+      *mail_, [this](const std::function<void()>& work) { dispatcher_.RunOnMainThread(work); },
+      clock_, mail_abort_);
+  email_thread_->Start();
 }
 
 void DesktopProgram::ReportUnopenableDrives() {
@@ -142,6 +155,7 @@ void DesktopProgram::Shutdown() {
   for (int t = 1; t <= 4; ++t) shell_.form_view().SetTimerEnabled(t, false);
   dispatcher_.Shutdown();
   threads_->Stop();
+  if (email_thread_) email_thread_->Stop();
   if (watcher_) watcher_->Stop();
 }
 

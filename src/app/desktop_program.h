@@ -7,15 +7,21 @@
 #include <memory>
 #include <string>
 
+#include "app/email_page_binding.h"
 #include "app/qt_dispatcher.h"
 #include "app/shell.h"
 #include "app/smart_page_controller.h"
+#include "mail/curl_mail_transport.h"
+#include "mail/email_page.h"
+#include "mail/email_thread.h"
+#include "mail/mail_service.h"
 #include "maintenance/backup_schedule.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
 #include "platform/clock.h"
 #include "platform/device_watcher.h"
 #include "session/session.h"
+#include "platform/settings_store.h"
 
 namespace ririzuv {
 
@@ -37,12 +43,14 @@ class DesktopProgram : public QObject {
   Monitor& monitor() { return *monitor_; }
   BackupSchedule& schedule() { return *schedule_; }
   SmartPageController& smart() { return *smart_; }
+  mail::MailService& mail() { return *mail_; }
 
  private:
   DesktopProgram(Shell& shell, Clock* clock);
   void WireWindow();
   bool MayClose();
   void ReportUnopenableDrives();
+  void CreateMail(const std::vector<std::string>& system_information);
 
   Shell& shell_;
   SystemClock system_clock_;
@@ -54,6 +62,14 @@ class DesktopProgram : public QObject {
   std::unique_ptr<MonitorThreads> threads_;
   std::unique_ptr<SmartPageController> smart_;
   std::unique_ptr<DeviceWatcher> watcher_;
+  // The mail side: settings, the SMTP client on the mail worker, and the E-mail page.
+  SettingsStore mail_store_;
+  std::atomic<bool> mail_abort_{false};
+  std::unique_ptr<mail::CurlMailTransport> mail_transport_;
+  std::unique_ptr<mail::MailService> mail_;
+  std::unique_ptr<mail::EmailThread> email_thread_;
+  std::unique_ptr<QtEmailPageView> email_view_;
+  std::unique_ptr<mail::EmailPage> email_page_;
   bool shut_down_ = false;
 };
 

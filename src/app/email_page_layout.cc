@@ -1,4 +1,5 @@
 // Page 3: notification settings in three sub-pages (Setup, HDD_Fail, DeviceRemove).
+#include <QComboBox>
 #include <QStackedWidget>
 
 #include "app/form_widgets.h"
@@ -40,6 +41,16 @@ QWidget* BuildSetup(QWidget* parent) {
   };
   QObject::connect(login, &QCheckBox::toggled, setup, show_login);
   show_login(false);
+
+  account_caption->setObjectName("Label_Account");
+  password_caption->setObjectName("Label_Password");
+
+  // How the connection to the host is protected: STARTTLS where offered, SMTPS, or plain.
+  Caption(setup, "Security", {8, 236, 150, 22});
+  auto* security = new QComboBox(setup);
+  security->setObjectName("ComboBox_Security");
+  security->addItems({"STARTTLS", "SMTPS", "None"});
+  security->setGeometry(160, 236, 120, 22);
 
   Image(setup, "Image3_Test", "action_test", false, "Test Mail", {350, 236});
   return setup;

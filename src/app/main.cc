@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("ririzuv");
   QApplication::setDesktopFileName("ririzuv");
 
-  ririzuv::Shell shell(std::move(*options));
+  const auto kind = static_cast<uint8_t>(options->product_kind);
+  ririzuv::Shell shell(std::move(*options), kind);
   std::string scenario_error;
   auto program = ririzuv::DesktopProgram::Create(shell, scenario_error);
   if (!program) {

@@ -64,6 +64,7 @@ class MailService {
   void WorkerStep(const RunOnMainThread& run_on_main);
 
   bool SendGuard() const { return send_guard_.load(); }
+  std::atomic<uint8_t>& mail_request() { return mail_request_; }
   MailSender& sender() { return sender_; }
 
  private:
