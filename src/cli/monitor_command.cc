@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/enclosure_report.h"
+#include "cli/monitor_mail.h"
 #include "device/system_information.h"
 #include "enclosure/status_texts.h"
 #include "form/form_state_view.h"
@@ -22,6 +23,13 @@
 
 namespace ririzuv::cli {
 namespace {
+
+std::vector<std::string> SystemInformation() {
+  HostInfoSources sources;
+  sources.host_name = SystemHostName;
+  sources.interfaces = SystemInterfaceAddresses;
+  return BuildSystemInformation(ReadHostInfo(sources));
+}
 
 // One line per enclosure, the part of its state a person watches for.
 std::string Summary(const EnclosureStatus& r) {
@@ -55,7 +63,18 @@ class ConsoleMonitor {
       if (t.count == 0) Print("No Drive found!");
       last_.clear();
     };
+    std::unique_ptr<MonitorMail> mail;
+    if (o.product_kind == 0) {
+      mail = std::make_unique<MonitorMail>(loop, s_.clock(), s_.ui(), monitor.flags.MailRequest,
+                                           ProductTitleOf(o.product_kind), SystemInformation());
+      s_.ui().set_on_panel([this](int panel, const std::string& text) {
+        if (panel == 3 && (text == mail::kMailIsSending || text == mail::kSendMailSuccess)) {
+          Print("mail: " + text);
+        }
+      });
+    }
     monitor.hooks.log_pass = [&](uint8_t changed) {
+      if (mail) mail->AfterLogPass(monitor, changed);
       for (int i = 0; i < kMaxShownDevices; ++i) {
         if (!(changed & (1 << i))) continue;
         const int drive = monitor.current().slots[i].drive();
@@ -113,8 +132,10 @@ class ConsoleMonitor {
     monitor.Start();
     MonitorThreads threads(monitor, loop, s_.clock());
     threads.Start();
+    if (mail) mail->Start();
     loop.Run(o.for_seconds.value_or(0));
     threads.Stop();
+    if (mail) mail->Stop();
     watcher->Stop();
     if (o.stats) {
       const auto& busy = loop.longest_busy();
@@ -128,6 +149,7 @@ class ConsoleMonitor {
       Print(text);
     }
     s_.ui().set_tick(nullptr);
+    s_.ui().set_on_panel(nullptr);
     Print("stopped");
     return kExitOk;
   }
@@ -155,6 +177,7 @@ class ConsoleMonitor {
     const double t = std::chrono::duration<double>(s_.clock().SinceStart()).count();
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "[%6.1fs] ", t);
+    std::lock_guard lock(print_mutex_);  // the mail worker reports from its own thread
     out_ << stamp << line << std::endl;
   }
 
@@ -163,6 +186,7 @@ class ConsoleMonitor {
   std::map<int, std::string> last_;
   std::map<int, bool> dropped_;
   std::map<int, std::string> last_smart_;
+  std::mutex print_mutex_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 set -u
 ctl=$1
 server=$2
+scenarios=$3
 work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config
 exec 3> >(/usr/bin/python3 "$server" --log "$work/exchange.log" >"$work/port")
@@ -46,6 +47,26 @@ m=[json.loads(l) for l in open(sys.argv[1]) if "message" in l]
 assert len(m)==1 and m[0]["rcpt"]==["rack@example.org"], m
 assert "Subject: [RIRI ZUV v0.50.11-4c_Backup Message] Mail Test \r\n" in m[0]["message"], m' \
   "$work/exchange.log"
+
+# The mailing family member watching a disk-pulled enclosure: one "Hard Disks Fail" mail.
+python3 - "$scenarios/disk-pulled.json" "$work/pulled.json" <<'PY'
+import json, sys
+s = json.load(open(sys.argv[1]))
+s["events"][0]["at"] = 4
+json.dump(s, open(sys.argv[2], "w"))
+PY
+printf 'Disk failure\n' >"$XDG_CONFIG_HOME/ririzuv/EmailSubject Hard Disks Fail.txt"
+"$ctl" --virtual="$work/pulled.json" --product-kind=0 monitor --for 14 >"$work/monitor" 2>&1
+check "monitor reports the mail" grep -q "mail: Send mail Success!" "$work/monitor"
+check "one Hard Disks Fail mail to the recipients" python3 -c '
+import json,sys
+m=[json.loads(l) for l in open(sys.argv[1]) if "message" in l]
+assert len(m)==2 and m[1]["rcpt"]==["ops@example.org"], m
+text=m[1]["message"]
+assert "Subject: [RIRI ZUV v0.50.11-4c_Backup Message] Disk failure\r\n" in text, text
+body=text.split("\r\n\r\n",1)[1]
+assert body.startswith("Device1 P1 Hard Disk Drive fail.\r\n"), body
+assert "[System Information]" in body, body' "$work/exchange.log"
 
 "$ctl" mail set Port 1
 start=$(date +%s)
