@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/product_kind.h"
+#include "form/product_kind.h"
 
 namespace ririzuv {
 

@@ -20,8 +20,8 @@
 #include "monitor/monitor_threads.h"
 #include "platform/clock.h"
 #include "platform/device_watcher.h"
-#include "session/session.h"
 #include "platform/settings_store.h"
+#include "session/session.h"
 
 namespace ririzuv {
 

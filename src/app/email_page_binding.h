@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "mail/email_page.h"
-#include "monitor/form_view.h"
+#include "form/form_view.h"
 
 namespace ririzuv {
 

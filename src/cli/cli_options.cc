@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "form/product_kind.h"
+
 namespace ririzuv::cli {
 
 const char kUsage[] =
@@ -50,9 +52,7 @@ const char kUsage[] =
     "verdict and 8 for an Error verdict (1 when SMART could not be read)\n";
 
 std::string ProductTitleOf(int product_kind) {
-  // The RAID members (0 and 4) carry the product's name; every other kind is the hybrid one.
-  const char* prefix = product_kind == 0 || product_kind == 4 ? "RIRI ZUV " : "ZaDovu DAZ ";
-  return std::string(prefix) + "v0.50.11-4c_Backup";
+  return ProductTitle(static_cast<uint8_t>(product_kind));
 }
 
 std::optional<unsigned long> ParseNumber(const std::string& text) {

@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
+#include "form/main_thread_dispatcher.h"
 #include "mail/curl_mail_transport.h"
 #include "mail/email_thread.h"
 #include "mail/mail_service.h"
-#include "monitor/main_thread_dispatcher.h"
 #include "monitor/monitor.h"
 #include "platform/settings_store.h"
 

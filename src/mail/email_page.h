@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "form/ui_port.h"
 #include "mail/mail_service.h"
 #include "mail/notification_settings.h"
 #include "platform/settings_store.h"
-#include "platform/ui_port.h"
 
 namespace ririzuv::mail {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "form/ui_port.h"
 #include "mail/mail_composer.h"
 #include "mail/mail_transport.h"
 #include "mail/notification_settings.h"
 #include "platform/clock.h"
-#include "platform/ui_port.h"
 
 namespace ririzuv::mail {
 
