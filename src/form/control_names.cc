@@ -6,7 +6,7 @@ namespace ririzuv {
 namespace {
 
 // Sorted, for the binary search; the window test checks it against the widgets' names.
-constexpr std::array<std::string_view, 107> kKnownControls = {
+constexpr std::array<std::string_view, 110> kKnownControls = {
     "BitBtn2",
     "Button3",
     "Button4",
@@ -20,6 +20,7 @@ constexpr std::array<std::string_view, 107> kKnownControls = {
     "CheckBox7",
     "CheckBox8",
     "CheckBox_Backup",
+    "ComboBox_Security",
     "Edit1",
     "Edit10",
     "Edit11",
@@ -85,8 +86,10 @@ constexpr std::array<std::string_view, 107> kKnownControls = {
     "Label63",
     "Label65",
     "Label7",
+    "Label_Account",
     "Label_Backep_Period",
     "Label_Backup_mess",
+    "Label_Password",
     "Memo1",
     "Memo2",
     "Memo4",

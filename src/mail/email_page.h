@@ -31,6 +31,16 @@ class EmailPageView {
 
 inline constexpr int kGridRows = 10;
 
+// Every control the page addresses, so a test can hold them against the window.
+inline constexpr const char* kEmailPageControls[] = {
+    "Edit1",         "Edit2",          "Edit3",
+    "Edit4",         "Edit5",          "Edit6",
+    "Edit7",         "Edit8",          "Edit10",
+    "Edit11",        "Edit12",         "CheckBox2",
+    "CheckBox4",     "CheckBox8",      "Memo4",
+    "Memo6",         "StringGrid1",    "StringGrid2",
+    "Label_Account", "Label_Password", "ComboBox_Security"};
+
 class EmailPage {
  public:
   enum SubPage { kSetup = 0, kHddFail = 1, kDeviceRemove = 2 };

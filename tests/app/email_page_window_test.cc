@@ -17,6 +17,7 @@
 
 #include "app/desktop_program.h"
 #include "app/qt_ui_port.h"
+#include "form/control_names.h"
 #include "mail/smtp_test_server.h"
 
 namespace ririzuv {
@@ -93,6 +94,13 @@ class EmailPageWindowTest : public ::testing::Test {
   std::unique_ptr<DesktopProgram> program_;
   std::vector<std::string> shown_;
 };
+
+TEST_F(EmailPageWindowTest, EveryControlThePageAddressesExists) {
+  for (const char* name : mail::kEmailPageControls) {
+    EXPECT_NE(shell_->window().findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_TRUE(IsKnownControl(name)) << name;
+  }
+}
 
 TEST_F(EmailPageWindowTest, TestMailFromThePageReachesTheServer) {
   testing::SmtpTestServer server;
