@@ -108,7 +108,7 @@ std::string ErrorText(CURLcode code, const Session& s) {
 }
 
 std::unique_ptr<Session> OpenSession(const SmtpAccount& a, bool with_login,
-                                     const std::atomic<bool>* abort) {
+                                     const std::atomic<bool>* abort, const std::string& ca_file) {
   auto s = std::make_unique<Session>();
   s->abort = abort;
   s->curl = curl_easy_init();
@@ -128,6 +128,7 @@ std::unique_ptr<Session> OpenSession(const SmtpAccount& a, bool with_login,
                    a.security == Security::kStartTls ? CURLUSESSL_TRY : CURLUSESSL_NONE);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca_file.c_str());
   if (with_login) {
     curl_easy_setopt(c, CURLOPT_USERNAME, a.account.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, a.password.c_str());
@@ -148,8 +149,9 @@ std::unique_ptr<Session> OpenSession(const SmtpAccount& a, bool with_login,
 
 }  // namespace
 
-CurlMailTransport::CurlMailTransport(Clock& clock, const std::atomic<bool>* abort)
-    : clock_(clock), abort_(abort) {
+CurlMailTransport::CurlMailTransport(Clock& clock, const std::atomic<bool>* abort,
+                                     std::string ca_file)
+    : clock_(clock), abort_(abort), ca_file_(std::move(ca_file)) {
   GlobalInit();
 }
 
@@ -166,7 +168,7 @@ bool CurlMailTransport::Connect(const SmtpAccount& account, std::string* error) 
     *error = "Port " + std::to_string(account.port) + " is not a TCP port";
     return false;
   }
-  auto session = OpenSession(account, account.login, abort_);
+  auto session = OpenSession(account, account.login, abort_, ca_file_);
   if (!session->curl) {
     *error = "cannot start the SMTP client";
     return false;
@@ -176,7 +178,7 @@ bool CurlMailTransport::Connect(const SmtpAccount& account, std::string* error) 
   // login switch means "log in where the server takes a LOGIN".
   if (code == CURLE_LOGIN_DENIED && account.login && session->auth_offered &&
       !session->login_offered) {
-    session = OpenSession(account, false, abort_);
+    session = OpenSession(account, false, abort_, ca_file_);
     code = session->curl ? curl_easy_perform(session->curl) : CURLE_FAILED_INIT;
   }
   if (code != CURLE_OK) {

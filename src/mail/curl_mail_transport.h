@@ -14,7 +14,9 @@ class CurlMailTransport final : public MailTransport {
  public:
   // `abort` (optional) ends a running exchange at the next progress check, so closing the
   // program never waits for a slow server.
-  explicit CurlMailTransport(Clock& clock, const std::atomic<bool>* abort = nullptr);
+  // `ca_file` names the certificates to trust instead of the system's (empty: the system's).
+  explicit CurlMailTransport(Clock& clock, const std::atomic<bool>* abort = nullptr,
+                             std::string ca_file = {});
   ~CurlMailTransport() override;
 
   bool IsConnected() const override { return handle_ != nullptr; }
@@ -27,6 +29,7 @@ class CurlMailTransport final : public MailTransport {
  private:
   Clock& clock_;
   const std::atomic<bool>* abort_;
+  std::string ca_file_;
   std::unique_ptr<Session> session_;
   void* handle_ = nullptr;
   unsigned sequence_ = 0;

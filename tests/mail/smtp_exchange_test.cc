@@ -32,16 +32,25 @@ struct SendRun {
 };
 
 // One send through the sender with the real client; the exchange is over when it returns.
-void Send(const NotificationSettings& settings, bool test_mail, SendRun& run,
-          PendingMail mail = {
-              {"[RIRI ZUV v0.50.11-4c_Backup Message] Disk failed"},
-              {"Device1 P0 Hard Disk Drive fail.",
-               "Device1 information :", "\n=========== [System Information] ==============",
-               "\n===============================================", "Replace it."}}) {
+void SendTrusting(const NotificationSettings& settings, bool test_mail, SendRun& run,
+                  const std::string& ca_file, PendingMail mail) {
   SystemClock clock;
-  CurlMailTransport transport(clock);
+  CurlMailTransport transport(clock, nullptr, ca_file);
   MailSender sender(transport, clock, run.ui, kTitle);
   run.result = sender.SendPreparedMail({settings, std::move(mail), test_mail});
+}
+
+PendingMail EventMail() {
+  return {{"[RIRI ZUV v0.50.11-4c_Backup Message] Disk failed"},
+          {"Device1 P0 Hard Disk Drive fail.",
+           "Device1 information :", "\n=========== [System Information] ==============",
+           "\n===============================================", "Replace it."}};
+}
+
+// The system's certificates: the loopback server's own certificate is not among them.
+void Send(const NotificationSettings& settings, bool test_mail, SendRun& run,
+          PendingMail mail = EventMail()) {
+  SendTrusting(settings, test_mail, run, "", std::move(mail));
 }
 
 TEST(SmtpExchangeTest, EventMailWithLoginReachesEveryRecipientInOrder) {
@@ -161,6 +170,43 @@ TEST(SmtpExchangeTest, AbsentOrSilentServerEndsWithinTheTimeOut) {
     EXPECT_LT(took, std::chrono::seconds(3)) << run.result.error;
     ASSERT_EQ(run.ui.messages.size(), 1u) << port;
     EXPECT_EQ(run.ui.messages[0].icon, MessageIcon::kError);
+  }
+}
+
+TEST(SmtpExchangeTest, TlsIsUsedAndItsCertificateChecked) {
+  const std::string fixtures = RIRIZUV_MAIL_FIXTURES;
+  const std::string cert = fixtures + "/loopback.crt", key = fixtures + "/loopback.key";
+  struct Case {
+    const char* name;
+    std::vector<std::string> server;
+    Security security;
+  };
+  for (const Case& c :
+       {Case{"STARTTLS offered", {"--tls", cert, key}, Security::kStartTls},
+        Case{"implicit TLS", {"--tls", cert, key, "--implicit-tls"}, Security::kSmtps}}) {
+    SCOPED_TRACE(c.name);
+    NotificationSettings settings = SettingsFor(0, false);
+    settings.security = c.security;
+    {
+      SmtpTestServer server(c.server);
+      settings.ConnectionList[kLinePort] = std::to_string(server.port());
+      SendRun run;
+      Send(settings, false, run);  // a certificate nobody vouches for is refused
+      EXPECT_FALSE(run.result.delivered);
+      EXPECT_NE(run.result.error.find("certificate"), std::string::npos) << run.result.error;
+      EXPECT_TRUE(server.Messages().empty());
+    }
+    SmtpTestServer server(c.server);
+    settings.ConnectionList[kLinePort] = std::to_string(server.port());
+    SendRun run;
+    SendTrusting(settings, false, run, cert, EventMail());
+    ASSERT_TRUE(run.result.delivered) << run.result.error;
+    EXPECT_EQ(server.Messages().size(), 1u);
+    if (c.security == Security::kStartTls) {
+      const Commands commands = server.Commands();
+      ASSERT_GE(commands.size(), 2u);
+      EXPECT_EQ(commands[1], "STARTTLS");
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,6 +28,10 @@ class SmtpTestServer {
     if (pid_ == 0) {
       dup2(in[0], 0);
       dup2(out[1], 1);
+      // The server's own complaints (a refused handshake is expected in some tests) go to a
+      // file beside the exchange log.
+      const std::string err_log = (folder_.path() / "server.err").string();
+      if (FILE* f = fopen(err_log.c_str(), "w")) dup2(fileno(f), 2);
       close(in[1]);
       close(out[0]);
       std::vector<std::string> args = {"/usr/bin/python3", RIRIZUV_SMTP_TEST_SERVER, "--log",

@@ -6,6 +6,7 @@ accepts as JSON lines in the log file, so a test can assert the exchange it saw.
 import argparse
 import asyncio
 import json
+import ssl
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -19,6 +20,8 @@ def main():
     p.add_argument("--refuse-rcpt", action="append", default=[])
     p.add_argument("--no-ehlo", action="store_true", help="answer EHLO with 502")
     p.add_argument("--greeting-delay", type=float, default=0.0)
+    p.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"), help="offer STARTTLS")
+    p.add_argument("--implicit-tls", action="store_true", help="TLS from the first byte")
     args = p.parse_args()
     log = open(args.log, "a", buffering=1)
 
@@ -69,17 +72,24 @@ def main():
             return await base(self, arg)
         setattr(RecordingSMTP, "smtp_" + name, method)
 
-    for name in ("HELO", "AUTH", "MAIL", "RCPT", "DATA", "RSET", "QUIT", "NOOP"):
+    for name in ("HELO", "AUTH", "MAIL", "RCPT", "DATA", "RSET", "QUIT", "NOOP", "STARTTLS"):
         wrap(name)
+
+    context = None
+    if args.tls:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(*args.tls)
 
     def factory():
         return RecordingSMTP(
             Handler(), hostname="loopback.test", auth_require_tls=not args.auth,
+            tls_context=context if not args.implicit_tls else None,
             authenticator=authenticator if args.auth else None,
             auth_exclude_mechanism=["LOGIN"] if args.plain_only else None)
 
     async def serve():
-        server = await asyncio.get_running_loop().create_server(factory, "127.0.0.1", 0)
+        server = await asyncio.get_running_loop().create_server(
+            factory, "127.0.0.1", 0, ssl=context if args.implicit_tls else None)
         print(server.sockets[0].getsockname()[1], flush=True)
         # Ends when the test closes our standard input.
         await asyncio.get_running_loop().run_in_executor(None, sys.stdin.read)
