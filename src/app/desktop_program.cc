@@ -107,7 +107,11 @@ void DesktopProgram::FormCreate() {
 void DesktopProgram::CreateMail(const std::vector<std::string>& system_information) {
   MainWindow& w = shell_.window();
   mail_transport_ = std::make_unique<mail::CurlMailTransport>(clock_, &mail_abort_);
-  mail_ = std::make_unique<mail::MailService>(mail_store_, *mail_transport_, clock_, shell_.ui(),
+  mail::RunOnMainThread run_on_main = [this](const std::function<void()>& work) {
+    dispatcher_.RunOnMainThread(work);
+  };
+  mail_ui_ = std::make_unique<mail::DispatchedUi>(shell_.ui(), run_on_main);
+  mail_ = std::make_unique<mail::MailService>(mail_store_, *mail_transport_, clock_, *mail_ui_,
                                               monitor_->flags.MailRequest,
                                               ProductTitle(w.product_kind()), system_information);
   const std::string error = mail_->Start();
@@ -115,9 +119,7 @@ void DesktopProgram::CreateMail(const std::vector<std::string>& system_informati
   email_view_ = std::make_unique<QtEmailPageView>(&w, shell_.form_view());
   email_page_ = std::make_unique<mail::EmailPage>(*mail_, mail_store_, *email_view_, shell_.ui());
   BindEmailPage(w, *email_page_);
-  email_thread_ = std::make_unique<mail::EmailThread>(
-      *mail_, [this](const std::function<void()>& work) { dispatcher_.RunOnMainThread(work); },
-      clock_, mail_abort_);
+  email_thread_ = std::make_unique<mail::EmailThread>(*mail_, run_on_main, clock_, mail_abort_);
   email_thread_->Start();
 }
 

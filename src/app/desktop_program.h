@@ -12,6 +12,7 @@
 #include "app/shell.h"
 #include "app/smart_page_controller.h"
 #include "mail/curl_mail_transport.h"
+#include "mail/dispatched_ui.h"
 #include "mail/email_page.h"
 #include "mail/email_thread.h"
 #include "mail/mail_service.h"
@@ -66,6 +67,7 @@ class DesktopProgram : public QObject {
   SettingsStore mail_store_;
   std::atomic<bool> mail_abort_{false};
   std::unique_ptr<mail::CurlMailTransport> mail_transport_;
+  std::unique_ptr<mail::DispatchedUi> mail_ui_;
   std::unique_ptr<mail::MailService> mail_;
   std::unique_ptr<mail::EmailThread> email_thread_;
   std::unique_ptr<QtEmailPageView> email_view_;

@@ -149,5 +149,17 @@ TEST_F(EmailPageWindowTest, WindowKeepsRunningWhileASlowServerAnswers) {
           std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
 }
 
+TEST_F(EmailPageWindowTest, ClosingDuringASendDoesNotWaitForTheServer) {
+  testing::SmtpTestServer server({"--greeting-delay", "30"});
+  StoreSettingsFor(server.port());  // a 9 s time-out
+  Click("Image3_Test");
+  ASSERT_TRUE(PumpUntil([&] { return program_->mail().SendGuard(); }));
+  const auto start = Steady::now();
+  PumpUntil([] { return false; }, std::chrono::seconds(0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the worker is in the exchange
+  EXPECT_TRUE(shell_->window().close());
+  EXPECT_LT(Steady::now() - start, std::chrono::seconds(3));
+}
+
 }  // namespace
 }  // namespace ririzuv
