@@ -1,5 +1,6 @@
 #include "mail/notification_settings.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>

@@ -25,6 +25,10 @@ for setting in "Port $port" "SMTP 127.0.0.1" "UserName Rack" "Addr rack@example.
                "Security None" "TimeOut 2"; do
   "$ctl" mail set $setting || failed=$((failed + 1))
 done
+"$ctl" mail set TimeOut abc 2>/dev/null
+check "time-out must be a number" test $? -eq 2
+"$ctl" mail set Colour blue 2>/dev/null
+check "unknown field refused" test $? -eq 2
 echo "not-printed-pw" | "$ctl" mail set Password -
 "$ctl" mail recipients add ops@example.org
 "$ctl" mail recipients add no-at-sign 2>"$work/err"
