@@ -119,7 +119,10 @@ void DesktopProgram::CreateMail(const std::vector<std::string>& system_informati
   email_view_ = std::make_unique<QtEmailPageView>(&w, shell_.form_view());
   email_page_ = std::make_unique<mail::EmailPage>(*mail_, mail_store_, *email_view_, shell_.ui());
   BindEmailPage(w, *email_page_);
-  email_thread_ = std::make_unique<mail::EmailThread>(*mail_, run_on_main, clock_, mail_abort_);
+  // The worker's 200 ms pace is real time even when a test drives the monitor by a manual
+  // clock: a thread spinning on that clock would push it ahead of the monitor's own waits.
+  email_thread_ =
+      std::make_unique<mail::EmailThread>(*mail_, run_on_main, system_clock_, mail_abort_);
   email_thread_->Start();
 }
 
