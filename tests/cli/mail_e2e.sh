@@ -60,7 +60,16 @@ s["events"][0]["at"] = 4
 json.dump(s, open(sys.argv[2], "w"))
 PY
 printf 'Disk failure\n' >"$XDG_CONFIG_HOME/ririzuv/EmailSubject Hard Disks Fail.txt"
-"$ctl" --virtual="$work/pulled.json" --product-kind=0 monitor --for 14 >"$work/monitor" 2>&1
+# The monitor runs until the mail is there (or 60 s), then is interrupted as a user would.
+"$ctl" --virtual="$work/pulled.json" --product-kind=0 monitor >"$work/monitor" 2>&1 &
+monitor=$!
+for _ in $(seq 600); do
+  (($(grep -c '"message"' "$work/exchange.log") >= 2)) && grep -q "Send mail Success" "$work/monitor" &&
+    break
+  sleep 0.1
+done
+kill -INT $monitor
+wait $monitor
 check "monitor reports the mail" grep -q "mail: Send mail Success!" "$work/monitor"
 check "one Hard Disks Fail mail to the recipients" python3 -c '
 import json,sys
