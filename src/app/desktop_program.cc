@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "device/system_information.h"
 #include "form/control_names.h"
@@ -26,6 +27,7 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
   BackendOptions backend;
   backend.use_virtual = o.use_virtual;
   backend.scenario_file = o.virtual_scenario;
+  if (const char* stats = std::getenv("RIRIZUV_EMULATOR_STATS")) backend.emulator_stats_file = stats;
   backend.warn = [](const std::string& line) { std::fprintf(stderr, "ririzuv: %s\n", line.c_str()); };
   p->session_ = Session::Open(backend, p->clock_, shell.ui(), error);
   if (!p->session_) return nullptr;

@@ -1,5 +1,6 @@
 #include "cli/cli_session.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/folders.h"
@@ -31,6 +32,7 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
   BackendOptions backend;
   backend.use_virtual = options.use_virtual;
   backend.scenario_file = options.scenario_file;
+  if (const char* stats = std::getenv("RIRIZUV_EMULATOR_STATS")) backend.emulator_stats_file = stats;
   backend.warn = [&err](const std::string& line) { err << "ririzuvctl: " << line << "\n"; };
   if (options.trace) backend.trace = [&err](const std::string& line) { err << line << "\n"; };
   std::string error;

@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <ctime>
+
 #include <thread>
 
 namespace ririzuv {
@@ -34,6 +36,12 @@ void ManualClock::Sleep(std::chrono::nanoseconds duration) {
   if (duration.count() <= 0) return;
   now_ns_ += duration.count();
   slept_ns_ += duration.count();
+}
+
+std::chrono::nanoseconds ThreadCpuTime() {
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return std::chrono::nanoseconds(0);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
 }  // namespace ririzuv

@@ -25,6 +25,9 @@ class Clock {
   void SleepMs(uint32_t ms) { Sleep(std::chrono::milliseconds(ms)); }
 };
 
+// CPU time the calling thread has used so far (for telling the emulator's cost from the product's).
+std::chrono::nanoseconds ThreadCpuTime();
+
 class SystemClock final : public Clock {
  public:
   SystemClock();

@@ -1,5 +1,7 @@
 #include "session/backend.h"
 
+#include <fstream>
+
 #include "device/tracing_drive_io.h"
 #include "platform/empty_volume_table.h"
 #include "platform/linux/linux_drive_io.h"
@@ -8,7 +10,11 @@
 
 namespace ririzuv {
 
-Backend::~Backend() = default;
+Backend::~Backend() {
+  if (virtual_io_ == nullptr || emulator_stats_file_.empty()) return;
+  std::ofstream(emulator_stats_file_)
+      << std::chrono::duration<double>(virtual_io_->CpuSpent()).count() << "\n";
+}
 
 std::unique_ptr<Backend> Backend::Open(const BackendOptions& options, Clock& clock,
                                        std::string& error) {
@@ -25,6 +31,7 @@ std::unique_ptr<Backend> Backend::Open(const BackendOptions& options, Clock& clo
     b->volumes_ = MakeLinuxVolumeTable();
   }
   b->io_ = b->drives_.get();
+  b->emulator_stats_file_ = options.emulator_stats_file;
   if (options.trace) {
     b->tracing_ = std::make_unique<TracingDriveIo>(*b->drives_, options.trace);
     b->io_ = b->tracing_.get();

@@ -25,6 +25,8 @@ struct BackendOptions {
   std::function<void(const std::string&)> trace;
   // When set, hears a scenario's warnings (it loads, but will not look as written).
   std::function<void(const std::string&)> warn;
+  // When set (virtual runs), the emulator's CPU seconds are written there when the backend closes.
+  std::string emulator_stats_file;
 };
 
 class Backend {
@@ -51,6 +53,7 @@ class Backend {
   std::unique_ptr<DriveIo> tracing_;
   DriveIo* io_ = nullptr;
   std::unique_ptr<VolumeTable> volumes_;
+  std::string emulator_stats_file_;
 };
 
 }  // namespace ririzuv

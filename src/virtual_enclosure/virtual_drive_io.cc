@@ -123,6 +123,7 @@ void VirtualDriveIo::Apply(const ScenarioEvent& e) {
 }
 
 DriveOpenResult VirtualDriveIo::Open(unsigned drive_number, DriveAccess /*access*/) {
+  CpuMeter meter{cpu_ns_};
   std::lock_guard lock(mutex_);
   CatchUp();
   DriveOpenResult result;
@@ -148,6 +149,7 @@ void VirtualDriveIo::Close(int handle) {
 }
 
 bool VirtualDriveIo::Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) {
+  CpuMeter meter{cpu_ns_};
   std::unique_lock lock(mutex_);
   ScenarioTime now = CatchUp();
   auto it = handles_.find(handle);
@@ -317,6 +319,7 @@ void VirtualDriveIo::SetHotplugListener(
 }
 
 void VirtualDriveIo::CatchUpNow() {
+  CpuMeter meter{cpu_ns_};
   std::lock_guard lock(mutex_);
   CatchUp();
 }

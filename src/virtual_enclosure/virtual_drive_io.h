@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,6 +52,8 @@ class VirtualDriveIo final : public DriveIo {
   std::vector<uint8_t> FlashContents(unsigned drive);
   uint32_t NorViolations(unsigned drive);
   size_t OpenHandles();
+  // CPU the emulation itself has spent on the callers' threads (a real drive costs a syscall).
+  std::chrono::nanoseconds CpuSpent() const { return std::chrono::nanoseconds(cpu_ns_.load()); }
   // The sector a plain read returns, ignoring the controller's reply.
   std::array<uint8_t, 512> DiskSector(unsigned drive, uint32_t lba);
 
@@ -92,6 +95,12 @@ class VirtualDriveIo final : public DriveIo {
   FaultBook faults_;
   std::map<int, unsigned> handles_;
   int next_handle_ = 100;
+  std::atomic<int64_t> cpu_ns_{0};
+  struct CpuMeter {
+    std::atomic<int64_t>& total;
+    std::chrono::nanoseconds start = ThreadCpuTime();
+    ~CpuMeter() { total += (ThreadCpuTime() - start).count(); }
+  };
 };
 
 }  // namespace ririzuv::virtual_enclosure
