@@ -70,7 +70,10 @@ int Config(const char* key, const char* value) {
     }
     s.size = static_cast<uint64_t>(size);
   } else if (k == "stats") {
-    s.stats_file = value;
+    char* path = nbdkit_absolute_path(value);
+    if (!path) return -1;
+    s.stats_file = path;
+    std::free(path);
   } else {
     nbdkit_error("unknown parameter '%s'", key);
     return -1;
