@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run check check-sanitizers fuzz-smoke bench clean
+.PHONY: deps configure build run check check-vm check-sanitizers fuzz-smoke bench clean
 
 deps:
 	@scripts/install-deps
@@ -22,6 +22,14 @@ run: build
 
 check: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 120
+
+# The programs on a real Linux kernel: a qemu guest drives the virtual enclosure as a USB disk.
+# Installs its own packages first (qemu, nbdkit, busybox), so `make check` stays light.
+check-vm:
+	@scripts/install-deps --vm
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ririzuvctl ririzuv_enclosure_plugin
+	@tests/vm/run-vm-test $(BUILD_DIR)
 
 # ASan+UBSan and TSan over the Qt-free libraries and their tests.
 check-sanitizers: deps

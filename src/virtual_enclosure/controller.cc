@@ -56,8 +56,8 @@ VirtualController::VirtualController(const EnclosureSetup& setup, unsigned drive
   if (state_.rebuild.active) state_.ports[state_.rebuild.port].state = port_state::kRebuilding;
 }
 
-void VirtualController::ObserveRead(uint32_t lba, ScenarioTime now) {
-  switch (decoder_.Observe(lba)) {
+void VirtualController::ObserveRead(uint32_t lba, uint32_t count, ScenarioTime now) {
+  switch (count == 1 ? decoder_.Observe(lba) : decoder_.ObserveDiskTraffic()) {
     case DecodeEvent::kFrameStarted:
       // A new command makes the old reply stale: sector 17 is plain data again.
       reply_.reset();

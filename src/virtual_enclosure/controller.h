@@ -65,9 +65,10 @@ class VirtualController {
   explicit VirtualController(const EnclosureSetup& setup, unsigned drive = 0,
                              FaultBook* faults = nullptr);
 
-  // One READ(10) starting at `lba`, at scenario time `now`.
-  void ObserveRead(uint32_t lba, ScenarioTime now);
-  // The reply sector, when one is published and visible at `now`.
+  // One READ(10) of `count` sectors starting at `lba`, at scenario time `now`.
+  void ObserveRead(uint32_t lba, uint32_t count, ScenarioTime now);
+  // The reply sector, when one is published and visible at `now`. It answers only a
+  // single-sector read of the reply LBA: a longer read there is disk traffic and sees disk data.
   const Sector* VisibleReply(ScenarioTime now) const;
 
   // Brings time-driven state up to `now`: a rebuild that reaches 100 % completes, a backup

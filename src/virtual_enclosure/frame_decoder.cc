@@ -41,6 +41,15 @@ DecodeEvent FrameDecoder::StartOrIdle(uint32_t lba) {
   return DecodeEvent::kNone;
 }
 
+DecodeEvent FrameDecoder::ObserveDiskTraffic() {
+  const bool in_frame = phase_ == Phase::kElements;
+  previous_lba_.reset();
+  bytes_.clear();
+  phase_ = Phase::kIdle;
+  preamble_index_ = 0;
+  return in_frame ? DecodeEvent::kFrameAbandoned : DecodeEvent::kNone;
+}
+
 DecodeEvent FrameDecoder::Observe(uint32_t lba) {
   if (lba == lba::kSeparator) {
     // Separates two equal elements; it carries nothing itself.

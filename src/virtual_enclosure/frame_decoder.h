@@ -51,6 +51,10 @@ class FrameDecoder {
  public:
   // Feeds the LBA of one READ(10). When it returns kFrameComplete, LastFrame() holds the frame.
   DecodeEvent Observe(uint32_t lba);
+  // A read of more than one sector. Protocol elements are single-sector reads, so this is disk
+  // traffic (a partition scan, read-ahead): it never starts or carries a frame, and a frame it
+  // interrupts is lost, as the controller cannot tell which of its sectors were meant.
+  DecodeEvent ObserveDiskTraffic();
 
   const std::optional<DecodedFrame>& LastFrame() const { return last_frame_; }
   bool InFrame() const { return phase_ == Phase::kElements; }

@@ -198,12 +198,14 @@ bool VirtualDriveIo::Read(Drive& drive, unsigned number, uint32_t lba, uint8_t c
     ++drive.stats.failed_reads;
     return false;
   }
-  if (drive.controller) drive.controller->ObserveRead(lba, now);
+  if (drive.controller) drive.controller->ObserveRead(lba, count, now);
   for (uint32_t i = 0; i < count; ++i) {
     std::span<uint8_t> out = data.subspan(i * kSectorBytes, kSectorBytes);
     const uint32_t sector = lba + i;
     const Sector* reply = nullptr;
-    if (drive.controller && sector == lba::kReply) reply = drive.controller->VisibleReply(now);
+    if (drive.controller && count == 1 && sector == lba::kReply) {
+      reply = drive.controller->VisibleReply(now);
+    }
     if (reply) {
       std::copy(reply->begin(), reply->end(), out.begin());
     } else if (auto w = drive.written.find(sector); w != drive.written.end()) {

@@ -140,6 +140,35 @@ TEST(ControllerTest, Sector17IsPlainDataUntilAReplyAndAgainWhenAFrameStarts) {
   EXPECT_EQ(rig.Sector17(1), data);
 }
 
+// A kernel's own reads (partition scan, read-ahead) are several sectors long; only single-sector
+// reads are protocol elements, and the reply belongs to a single-sector read of LBA 17.
+TEST(ControllerTest, MultiSectorReadsAreDiskTrafficNotProtocol) {
+  Rig rig;
+  DriveHandle h = OpenDriveHandle(rig.io, 1);
+  std::array<uint8_t, 8 * 512> bulk{};
+  const std::vector<uint32_t> lbas = QueryLbas(0x17);
+
+  // Interrupting a frame with a bulk read loses it, even at an LBA the frame expects next.
+  rig.ReadLbas(1, {lbas.begin(), lbas.begin() + 8});
+  ASSERT_TRUE(ReadSectors(h, lbas[8], bulk, 8));
+  rig.ReadLbas(1, {lbas.begin() + 8, lbas.end()});
+  EXPECT_EQ(rig.io.Log(1)->frames_abandoned, 1u);
+  EXPECT_TRUE(rig.io.Log(1)->commands.empty());
+
+  // A bulk read at the preamble's first LBA starts nothing.
+  ASSERT_TRUE(ReadSectors(h, 67, bulk, 8));
+  rig.ReadLbas(1, {lbas.begin() + 1, lbas.end()});
+  EXPECT_TRUE(rig.io.Log(1)->commands.empty());
+
+  // A complete frame is answered; a bulk read over LBA 17 sees disk data, not the reply, and
+  // leaves the reply in place for the single-sector poll.
+  rig.ReadLbas(1, lbas);
+  ASSERT_EQ(rig.io.Log(1)->commands.size(), 1u);
+  ASSERT_TRUE(ReadSectors(h, 16, bulk, 8));
+  EXPECT_TRUE(std::all_of(bulk.begin(), bulk.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(IsReply(rig.Sector17(1)));
+}
+
 TEST(ControllerTest, WrongCrcGetsNoReplyAndIsRecorded) {
   Rig rig;
   std::vector<uint32_t> lbas = QueryLbas(0x17);
