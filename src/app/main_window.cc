@@ -138,6 +138,8 @@ void MainWindow::BuildTimers() {
     auto* t = new QTimer(this);
     t->setObjectName(QStringLiteral("Timer%1").arg(i + 1));
     t->setInterval(static_cast<int>(MonitorTimers()[i].interval.count()));
+    // A timer whose tick does nothing keeps its on/off state without waking the program.
+    if (!MonitorTimers()[i].has_work) t->setProperty(kTimerWithoutWork, true);
     connect(t, &QTimer::timeout, this, [this, i] {
       if (timer_callbacks_[i]) timer_callbacks_[i]();
     });

@@ -123,13 +123,17 @@ int QtFormView::CurrentPage() const {
 void QtFormView::SetTimerEnabled(int timer, bool enabled) {
   QTimer* t = FindTimer(timer);
   if (!t) return;
+  if (t->property(kTimerWithoutWork).toBool()) {
+    t->setProperty(kTimerSwitchedOn, enabled);
+    return;
+  }
   if (enabled && !t->isActive()) t->start();
   if (!enabled) t->stop();
 }
 
 bool QtFormView::IsTimerEnabled(int timer) const {
   QTimer* t = FindTimer(timer);
-  return t && t->isActive();
+  return t && (t->isActive() || t->property(kTimerSwitchedOn).toBool());
 }
 
 }  // namespace ririzuv

@@ -11,6 +11,10 @@ class QTimer;
 
 namespace ririzuv {
 
+// QTimer properties: a timer that has no work, and whether such a timer is switched on.
+inline constexpr char kTimerWithoutWork[] = "ririzuv_without_work";
+inline constexpr char kTimerSwitchedOn[] = "ririzuv_switched_on";
+
 class QtFormView final : public FormView {
  public:
   explicit QtFormView(QWidget* window);

@@ -81,6 +81,7 @@ ScheduleSetResult BackupSchedule::ApplyBackupSchedule() {
 
   outcome_ = QueryOutcome::kNotServed;
   links_.WorkRequest |= kScheduleBit;
+  if (links_.wake_worker) links_.wake_worker();
   WaitForBitClear(kScheduleBit);
   // From here on a late worker sends nothing.
   pending_ = 0;
@@ -97,6 +98,7 @@ ScheduleSetResult BackupSchedule::ApplyBackupSchedule() {
     if (!links_.DeviceChangeCounter.load() && !links_.DetectBusy.load() &&
         !links_.PollBusy.load() && !links_.MaintenanceBusy.load() && !links_.ShuttingDown.load()) {
       links_.WorkRequest |= kPollBit;
+      if (links_.wake_worker) links_.wake_worker();
       refreshed = true;
     }
     if (!WaitForBitClear(kPollBit)) {
@@ -165,7 +167,10 @@ void BackupSchedule::SetBackupCheckBox(bool checked) {
   view_.SetChecked(kBackupCheckBox, checked);
   if (!links_.FirstPass.load()) ShowBackupSchedule();
   // Unchecking hands the worker a schedule request; it sends nothing unless a choice is pending.
-  if (!checked) links_.WorkRequest |= kScheduleBit;
+  if (!checked) {
+    links_.WorkRequest |= kScheduleBit;
+    if (links_.wake_worker) links_.wake_worker();
+  }
 }
 
 void BackupSchedule::OpenPage() {

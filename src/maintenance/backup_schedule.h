@@ -43,6 +43,8 @@ struct ScheduleLinks {
   std::atomic<uint8_t>& ShuttingDown;
   std::atomic<uint8_t>& FirstPass;
   std::atomic<int>& UpgradeLock;
+  // Wakes the worker that hands requests over; empty: it finds them at its own pace.
+  std::function<void()> wake_worker;
   // The record of the enclosure the Status page shows; nullptr while none is listed.
   std::function<const EnclosureStatus*()> shown_record;
   std::function<int()> enclosure_count;

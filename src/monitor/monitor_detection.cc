@@ -14,6 +14,7 @@ void Monitor::RequestDetection() {
   if (!flags.DetectInProgress.load()) detect_records_ = records_;
   flags.DetectInProgress = 1;
   flags.DetectRequest = 1;
+  flags.wake.Notify();
 }
 
 bool Monitor::DetectThreadStep() {
@@ -28,6 +29,7 @@ bool Monitor::DetectThreadStep() {
   ++detections_run_;
   flags.DetectInProgress = 0;
   flags.DetectDone = 1;
+  flags.wake.Notify();  // requests that waited for the detection may go now
   return true;
 }
 
@@ -125,6 +127,7 @@ void Monitor::AdoptDetection() {
     RefreshDeviceCaptions();
     flags.DetectBusy = 0;
     flags.WorkRequest |= work::kAfterDetection;
+    flags.wake.Notify();
     view_.SetTimerEnabled(2, true);
     view_.SetTimerEnabled(3, true);
     view_.SetVisible(control::kDetecting, false);

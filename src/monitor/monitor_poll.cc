@@ -19,6 +19,7 @@ void Monitor::Timer2Timer() {
       !flags.MaintenanceBusy && !flags.ShuttingDown) {
     if (flags.WorkRequest.load() & work::kPollArmed) {
       flags.WorkRequest |= work::kPoll;
+      flags.wake.Notify();
     } else {
       flags.WorkRequest = work::kPollArmed;  // drops whatever was still pending
     }

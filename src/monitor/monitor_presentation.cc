@@ -35,6 +35,7 @@ void Monitor::Timer3Timer() {
   } else {
     flags.WorkRequest |= static_cast<uint8_t>(
         work::kSmartData | (flags.SmartThresholdsRead.load() ? 0 : work::kSmartThresholds));
+    flags.wake.Notify();
     flags.SmartCountdown = kSmartCountdownStart;
   }
 }

@@ -11,7 +11,7 @@ const std::array<MonitorTimer, kMonitorTimerCount>& MonitorTimers() {
       {2, milliseconds(5000), &Monitor::Timer2Timer, "Timer2"},  // status poll
       {3, milliseconds(1000), &Monitor::Timer3Timer, "Timer3"},  // SMART countdown
       {4, milliseconds(500), &Monitor::Timer4Timer, "Timer4"},   // device changes, detection
-      {5, milliseconds(1000), &Monitor::Timer5Timer, "Timer5"},
+      {5, milliseconds(1000), &Monitor::Timer5Timer, "Timer5", false},
   }};
   return kTimers;
 }

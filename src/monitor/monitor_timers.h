@@ -14,6 +14,9 @@ struct MonitorTimer {
   std::chrono::milliseconds interval;
   void (Monitor::*tick)();
   const char* name;
+  // False for a timer whose tick does nothing: it is switched on and off like the others, but
+  // no loop wakes up for it.
+  bool has_work = true;
 };
 
 inline constexpr int kMonitorTimerCount = 5;

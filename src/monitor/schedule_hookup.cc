@@ -19,6 +19,7 @@ ScheduleLinks ScheduleLinksOf(Monitor& m, ControllerChannel& channel) {
       .ShuttingDown = f.ShuttingDown,
       .FirstPass = f.FirstPass,
       .UpgradeLock = f.UpgradeLock,
+      .wake_worker = [&f] { f.wake.Notify(); },
       .shown_record = [&m, shown_drive]() -> const EnclosureStatus* {
         const int drive = shown_drive();
         return drive < 0 ? nullptr : &m.records()[drive];

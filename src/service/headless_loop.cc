@@ -63,7 +63,8 @@ void HeadlessLoop::NoteTimerSwitches() {
   // whole interval after it was switched on, not at the next point of a grid laid from start.
   const auto now = clock_.SinceStart();
   for (size_t i = 0; i < timers_.size(); ++i) {
-    const bool enabled = view_.IsTimerEnabled(MonitorTimers()[i].number);
+    const bool enabled =
+        MonitorTimers()[i].has_work && view_.IsTimerEnabled(MonitorTimers()[i].number);
     if (enabled && !timers_[i].enabled) timers_[i].next = now + MonitorTimers()[i].interval;
     timers_[i].enabled = enabled;
   }

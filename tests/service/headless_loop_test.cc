@@ -52,12 +52,12 @@ TEST(HeadlessLoop, TimerSwitchedOnStartsAFreshPeriod) {
 TEST(HeadlessLoop, TurnReportsWhenTheNextEnabledTimerIsDue) {
   LoopRig r;
   const auto t0 = r.rig.clock.SinceStart();
-  // Only Timer5 (1000 ms) runs before start-up.
-  EXPECT_EQ(r.loop.Turn(), t0 + milliseconds(1000));
+  // Before start-up only Timer5 is on, and its tick has no work: nothing to wake up for.
+  ASSERT_TRUE(r.rig.view.IsTimerEnabled(5));
+  EXPECT_EQ(r.loop.Turn(), std::chrono::nanoseconds::max());
   r.rig.monitor.Start();
   EXPECT_EQ(r.loop.Turn(), t0 + milliseconds(500));  // Timer4 is now on
   r.rig.view.SetTimerEnabled(4, false);
-  r.rig.view.SetTimerEnabled(5, false);
   EXPECT_EQ(r.loop.Turn(), std::chrono::nanoseconds::max());
 }
 
