@@ -8,7 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_upgrade_view.h"
-#include "cli/json_byte_text.h"
+#include "cli/json_text.h"
 #include "enclosure/status_texts.h"
 #include "firmware/firmware_image.h"
 #include "firmware/firmware_upgrade.h"
@@ -104,7 +104,7 @@ Verdict Evaluate(CliSession& s, const Chosen& c, const std::string& path, Firmwa
     return v;
   }
   const EnclosureSlot& slot = c.device.enclosure;
-  v.flash_type_match = FlashTypeMatches(slot, image);
+  v.flash_type_match = CheckFlashType(slot, image);
   if (!v.flash_type_match && slot.bridge_kind == 0) {
     v.refusal = "Incorrect Firmware Type! " + FlashTypeText(slot.flash_type, image.flash_type());
     return v;
@@ -137,7 +137,7 @@ void Report(const Verdict& v, const Chosen& c, const std::string& path, bool jso
   const uint8_t bin = v.bytes.size() > image_at::kFlashType ? v.bytes[image_at::kFlashType] : 0;
   if (json) {
     nlohmann::json j;
-    j["file"] = JsonByteText(path);
+    j["file"] = Latin1ToUtf8(path);
     j["drive"] = slot.drive();
     j["bridge_kind"] = slot.bridge_kind;
     j["size"] = v.bytes.size();
@@ -157,8 +157,8 @@ void Report(const Verdict& v, const Chosen& c, const std::string& path, bool jso
                        {"match", slot.flash_type == bin}};
     j["flash_size"] = v.flash_size ? nlohmann::json(*v.flash_size) : nlohmann::json(nullptr);
     j["proceed"] = v.proceed;
-    j["refusal"] = JsonByteText(v.refusal);
-    out << j.dump() << "\n";
+    j["refusal"] = Latin1ToUtf8(v.refusal);
+    out << DumpJson(j) << "\n";
     return;
   }
   out << "file:        " << path << " (" << v.bytes.size() << " bytes)\n";
@@ -306,12 +306,12 @@ int Upgrade(CliSession& s, const CliOptions& o, const Chosen& c, const std::stri
   if (o.json) {
     nlohmann::json j;
     j["drive"] = c.device.enclosure.drive();
-    j["file"] = JsonByteText(path);
+    j["file"] = Latin1ToUtf8(path);
     j["outcome"] = OutcomeWord(outcome);
     j["message"] =
-        JsonByteText(done ? std::string(upgrade_text::kSuccess) : s.ui().panel(kMessagePanel));
-    if (!o.backup_file.empty()) j["backup"] = JsonByteText(o.backup_file);
-    out << j.dump() << "\n";
+        Latin1ToUtf8(done ? std::string(upgrade_text::kSuccess) : s.ui().panel(kMessagePanel));
+    if (!o.backup_file.empty()) j["backup"] = Latin1ToUtf8(o.backup_file);
+    out << DumpJson(j) << "\n";
   } else if (done) {
     out << "drive " << c.device.enclosure.drive() << ": firmware upgraded with " << path << " ("
         << image.size() << " bytes, " << ChecksumText(ImageChecksum(image.bytes)) << ")\n";
@@ -344,11 +344,10 @@ int RunFirmware(CliSession& s, const CliOptions& o, std::ostream& out, std::ostr
     // The loader showed its own box; the later checks say theirs as the upgrade would.
     if (verdict.loaded) s.ui().ShowMessage(verdict.refusal, "Message", MessageIcon::kNone);
     if (o.json) {
-      out << nlohmann::json{{"drive", chosen->device.enclosure.drive()},
-                            {"file", JsonByteText(path)},
-                            {"outcome", "refused"},
-                            {"message", JsonByteText(verdict.refusal)}}
-                 .dump()
+      out << DumpJson({{"drive", chosen->device.enclosure.drive()},
+                       {"file", Latin1ToUtf8(path)},
+                       {"outcome", "refused"},
+                       {"message", Latin1ToUtf8(verdict.refusal)}})
           << "\n";
     }
     return kExitFailure;

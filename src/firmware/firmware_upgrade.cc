@@ -23,7 +23,7 @@ std::string FlashTypeText(uint8_t spi, uint8_t bin) {
   return "SPI = " + HexByteText(spi) + ", BIN = " + HexByteText(bin);
 }
 
-bool FlashTypeMatches(const EnclosureSlot& slot, const FirmwareImage& image) {
+bool CheckFlashType(const EnclosureSlot& slot, const FirmwareImage& image) {
   return slot.flash_type == image.flash_type();
 }
 
@@ -78,7 +78,7 @@ UpgradeOutcome FirmwareUpgrade::UpgradeFirmware(const FirmwareImage& image,
   const uint32_t range = FlashRange(image.size());
   // Bridge kind 1 controllers report a flash type that does not follow the images: only kind 0
   // is held to it.
-  if (spi != bin && device.enclosure.bridge_kind == 0) {
+  if (!CheckFlashType(device.enclosure, image) && device.enclosure.bridge_kind == 0) {
     EndMaintenance();
     Box("Incorrect Firmware Type! " + FlashTypeText(spi, bin));
     return UpgradeOutcome::kWrongFlashType;

@@ -63,7 +63,7 @@ inline constexpr char kSuccess[] =
 
 // "SPI = 01, BIN = 02": the controller's flash type and the image's.
 std::string FlashTypeText(uint8_t spi, uint8_t bin);
-bool FlashTypeMatches(const EnclosureSlot& slot, const FirmwareImage& image);
+bool CheckFlashType(const EnclosureSlot& slot, const FirmwareImage& image);
 std::string TooLargeText(uint32_t image_size, uint32_t flash_size);
 
 class FirmwareUpgrade {
