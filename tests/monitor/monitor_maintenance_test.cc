@@ -53,6 +53,10 @@ TEST(MonitorMaintenanceTest, NoPollNoDetectionAndNoQueryReachTheLockedEnclosure)
                           {m.flags.MaintenanceBusy, m.flags.UpgradeLock, rig.progress});
 
   int pumps = 0;
+  bool handed_over = false;
+  int smart_fetches = 0;
+  m.hooks.smart_fetch = [&](uint8_t) { ++smart_fetches; };
+  InlineDispatcher inline_dispatcher;
   bool detected_during_run = false;
   pumping.on_pump = [&] {
     ++pumps;
@@ -61,7 +65,9 @@ TEST(MonitorMaintenanceTest, NoPollNoDetectionAndNoQueryReachTheLockedEnclosure)
     m.Timer3Timer();
     m.Timer4Timer();
     if (pumps % 500 == 0) {
-      m.flags.WorkRequest |= work::kPoll;  // a poll asked for regardless
+      // A poll and a SMART refresh asked for regardless, and handed over as the worker would.
+      m.flags.WorkRequest |= work::kPoll | work::kSmartData;
+      handed_over = handed_over || m.TRaidThreadStep(inline_dispatcher);
       m.HandOver();
       m.OnDeviceChange();
     }
@@ -78,6 +84,10 @@ TEST(MonitorMaintenanceTest, NoPollNoDetectionAndNoQueryReachTheLockedEnclosure)
   ASSERT_EQ(upgrade.UpgradeFirmware(image, device), UpgradeOutcome::kDone);
   EXPECT_GT(pumps, 3000);
   EXPECT_TRUE(detected_during_run);
+  EXPECT_FALSE(handed_over);
+  EXPECT_EQ(smart_fetches, 0);
+  // Once the upgrade has ended, what waited is served.
+  EXPECT_TRUE(m.TRaidThreadStep(inline_dispatcher));
 
   for (uint8_t op : rig.NewOpcodes(1)) {
     EXPECT_TRUE(op == 0x20 || op == 0x23 || op == 0x25) << "opcode " << +op;
