@@ -39,6 +39,7 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
       shell.form_view(), shell.ui(), p->clock_);
   HookUpBackupSchedule(*p->monitor_, *p->schedule_);
   p->threads_ = std::make_unique<MonitorThreads>(*p->monitor_, p->dispatcher_, p->clock_);
+  p->WireUpgradePage();
   return p;
 }
 
@@ -144,12 +145,17 @@ void DesktopProgram::ReportUnopenableDrives() {
 }
 
 bool DesktopProgram::MayClose() {
+  if (!MaySessionEnd()) return false;
+  Shutdown();
+  return true;
+}
+
+bool DesktopProgram::MaySessionEnd() {
   if (monitor_->flags.MaintenanceBusy.load()) {
     shell_.ui().ShowMessage("Firmware is upgrading, please wait a moment.", "Message",
                             MessageIcon::kNone);
     return false;
   }
-  Shutdown();
   return true;
 }
 

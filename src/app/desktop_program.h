@@ -4,13 +4,18 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/email_page_binding.h"
 #include "app/qt_dispatcher.h"
+#include "app/qt_upgrade_page_view.h"
 #include "app/shell.h"
 #include "app/smart_page_controller.h"
+#include "firmware/firmware_upgrade.h"
+#include "firmware/upgrade_page.h"
 #include "mail/curl_mail_transport.h"
 #include "mail/dispatched_ui.h"
 #include "mail/email_page.h"
@@ -45,11 +50,23 @@ class DesktopProgram : public QObject {
   BackupSchedule& schedule() { return *schedule_; }
   SmartPageController& smart() { return *smart_; }
   mail::MailService& mail() { return *mail_; }
+  UpgradePage& upgrade_page() { return *upgrade_page_; }
+  // The virtual enclosure when it is the backend (tests look at its flash), else nothing.
+  virtual_enclosure::VirtualDriveIo* virtual_io() { return session_->backend().virtual_io(); }
+
+  // The load button's file dialog: a path, or nothing when cancelled. Tests answer it.
+  using FileDialog = std::function<std::optional<std::string>()>;
+  void SetFileDialog(FileDialog dialog) { file_dialog_ = std::move(dialog); }
+  // The desktop session is ending (logout, shutdown): false keeps it from ending while the
+  // firmware is written, with the same message the window's close gives.
+  bool MaySessionEnd();
 
  private:
   DesktopProgram(Shell& shell, Clock* clock);
   void WireWindow();
   bool MayClose();
+  void WireUpgradePage();
+  void LoadClicked();
   void ReportUnopenableDrives();
   void CreateMail(const std::vector<std::string>& system_information);
 
@@ -73,6 +90,10 @@ class DesktopProgram : public QObject {
   std::unique_ptr<QtEmailPageView> email_view_;
   std::unique_ptr<mail::EmailPage> email_page_;
   bool shut_down_ = false;
+  std::unique_ptr<QtUpgradePageView> upgrade_view_;
+  std::unique_ptr<FirmwareUpgrade> upgrade_;
+  std::unique_ptr<UpgradePage> upgrade_page_;
+  FileDialog file_dialog_;
 };
 
 }  // namespace ririzuv

@@ -63,11 +63,12 @@ int main(int argc, char** argv) {
   program->FormCreate();
   shell.Show();
 
-  // SIGTERM (logout, `kill`) closes the window like the user would, guard included.
+  // SIGTERM (logout, `kill`) closes the window like the user would, guard included; each signal
+  // is one close attempt, so a refused one does not come back every 100 ms.
   ririzuv::WatchInterruptSignals();
   QTimer interrupt_check;
   QObject::connect(&interrupt_check, &QTimer::timeout, [&shell] {
-    if (ririzuv::InterruptRequested()) shell.window().close();
+    if (ririzuv::ConsumeInterruptRequest()) shell.window().close();
   });
   interrupt_check.start(100);
 

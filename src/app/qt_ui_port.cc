@@ -79,6 +79,10 @@ void QtUiPort::SetStatusPanel(int panel, std::string_view text) {
       Qt::QueuedConnection);
 }
 
+std::string QtUiPort::PanelText(int panel) const {
+  return status_bar_ ? status_bar_->PanelText(panel).toStdString() : std::string();
+}
+
 void QtUiPort::ProcessPendingEvents() {
   if (OnGuiThread()) QCoreApplication::processEvents();
 }

@@ -16,6 +16,13 @@ const char kUsage[] =
     "  status                       array mode, member disks and rebuild progress\n"
     "  query SUB                    send controller query SUB (e.g. 0x10) and dump the reply\n"
     "  flash read ADDR LEN -o FILE  read LEN bytes of the controller's flash into FILE\n"
+    "  firmware check FILE          load FILE and run every check an upgrade makes (exit 0:\n"
+    "                               the upgrade would go ahead)\n"
+    "  firmware upgrade FILE [--yes] [--backup OUT.bin]\n"
+    "                               erase, program and verify the controller's flash with\n"
+    "                               FILE; asks first on a terminal (--yes: no question);\n"
+    "                               --backup saves the current flash to OUT.bin first, so a\n"
+    "                               failed upgrade can be undone by upgrading with OUT.bin\n"
     "  monitor [--for SECONDS] [--stats]\n"
     "                               watch the enclosures until Ctrl-C (or SECONDS)\n"
     "  schedule                     the backup period, the time to the next backup and the\n"
@@ -47,7 +54,8 @@ const char kUsage[] =
     "  --product-kind=N  the family member to be (default 4; 0 is the one that mails alarms)\n"
     "\n"
     "exit codes: 0 done, 1 the device, the controller or the mail server failed (or the mail\n"
-    "settings could not be written), 2 the command line was wrong, 3 (schedule set) the\n"
+    "settings could not be written, or the firmware file was refused: firmware check exits 1\n"
+    "when the upgrade would not go ahead), 2 the command line was wrong, 3 (schedule set) the\n"
     "enclosure still reports its old period after the refresh; smart adds 4 for a Warning\n"
     "verdict and 8 for an Error verdict (1 when SMART could not be read)\n";
 
@@ -113,6 +121,12 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
       auto n = v ? ParseNumber(*v) : std::nullopt;
       if (!n || *n > 255) return fail("--product-kind takes a number from 0 to 255");
       o.product_kind = static_cast<int>(*n);
+    } else if (a == "--yes" || a == "-y") {
+      o.yes = true;
+    } else if (a == "--backup" || a.rfind("--backup=", 0) == 0) {
+      auto v = value_of("--backup");
+      if (!v || v->empty()) return fail("--backup needs a file name");
+      o.backup_file = *v;
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "-h" || a == "--help") {
@@ -126,15 +140,15 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
     }
   }
   if (o.command.empty()) return fail("no command given");
-  static const char* kCommands[] = {"query",   "detect",   "status", "flash", "monitor",
-                                    "sysinfo", "schedule", "smart",  "help",  "mail"};
+  static const char* kCommands[] = {"query",    "detect", "status", "flash", "monitor", "sysinfo",
+                                    "schedule", "smart",  "help",   "mail",  "firmware"};
   bool known = false;
   for (const char* c : kCommands) known = known || o.command == c;
   if (!known) return fail("unknown command '" + o.command + "'");
   // A stray word is usually a mistyped option or command; doing the command anyway hides it.
-  const bool takes_arguments = o.command == "query" || o.command == "flash" ||
-                               o.command == "schedule" || o.command == "smart" ||
-                               o.command == "help" || o.command == "mail";
+  const bool takes_arguments =
+      o.command == "query" || o.command == "flash" || o.command == "schedule" ||
+      o.command == "smart" || o.command == "help" || o.command == "mail" || o.command == "firmware";
   if (!takes_arguments && !o.args.empty()) {
     return fail(o.command + " takes no arguments, not '" + o.args[0] + "'");
   }

@@ -20,6 +20,8 @@ struct CliOptions {
   std::optional<double> for_seconds;  // monitor --for SECONDS
   bool stats = false;                 // monitor --stats: how long the loop was busy at most
   int product_kind = 4;               // --product-kind=N: which member of the family to be
+  bool yes = false;                   // firmware upgrade --yes: no question asked
+  std::string backup_file;            // firmware upgrade --backup FILE
 };
 
 struct ParseResult {

@@ -18,6 +18,7 @@ int RunQuery(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream
 int RunDetect(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunStatus(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunFlash(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
+int RunFirmware(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunMonitor(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunSchedule(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 int RunSysinfo(const CliOptions& o, std::ostream& out);

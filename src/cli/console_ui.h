@@ -27,6 +27,7 @@ class ConsoleUi final : public UiPort {
     on_panel_ = std::move(on_panel);
   }
   std::string panel(int index) const;
+  std::string PanelText(int index) const override { return panel(index); }
 
  private:
   std::ostream& err_;

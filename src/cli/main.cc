@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   if (o.command == "detect") return RunDetect(*session, o, std::cout, std::cerr);
   if (o.command == "status") return RunStatus(*session, o, std::cout, std::cerr);
   if (o.command == "flash") return RunFlash(*session, o, std::cout, std::cerr);
+  if (o.command == "firmware") return RunFirmware(*session, o, std::cout, std::cerr);
   if (o.command == "monitor") return RunMonitor(*session, o, std::cout, std::cerr);
   if (o.command == "schedule") return RunSchedule(*session, o, std::cout, std::cerr);
   if (o.command == "smart") return RunSmart(*session, o, std::cout, std::cerr);

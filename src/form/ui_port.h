@@ -18,6 +18,9 @@ class UiPort {
   virtual void SetStatusPanel(int panel, std::string_view text) = 0;
   // Lets the UI breathe between device steps; a no-op off the UI thread.
   virtual void ProcessPendingEvents() = 0;
+  // What a status-bar panel shows now (a failure box repeats the message panel's last text).
+  // Empty where the implementation keeps no panels.
+  virtual std::string PanelText(int /*panel*/) const { return {}; }
 };
 
 // For headless use where nothing is shown: messages are dropped.

@@ -59,7 +59,10 @@ void Monitor::Start() {
 }
 
 bool Monitor::TRaidThreadStep(MainThreadDispatcher& dispatcher) {
-  if (flags.DetectInProgress.load() || (flags.WorkRequest.load() & work::kRequestMask) == 0) {
+  // While the firmware is written the requests wait: a SMART fetch or a schedule query run from
+  // the upgrade's event pumps would put its commands between the flash commands' reads.
+  if (flags.DetectInProgress.load() || flags.MaintenanceBusy.load() ||
+      (flags.WorkRequest.load() & work::kRequestMask) == 0) {
     return false;
   }
   dispatcher.RunOnMainThread([this] { HandOver(); });
@@ -69,6 +72,7 @@ bool Monitor::TRaidThreadStep(MainThreadDispatcher& dispatcher) {
 void Monitor::HandOver() {
   static constexpr std::array<uint8_t, 5> kOrder = {work::kPoll, work::kSchedule, work::kScan,
                                                     work::kSmartThresholds, work::kSmartData};
+  if (flags.MaintenanceBusy.load()) return;  // handed over just before the upgrade began
   const uint8_t pending = flags.WorkRequest.load();
   for (uint8_t bit : kOrder) {
     if (!(pending & bit)) continue;

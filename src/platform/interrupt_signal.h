@@ -5,5 +5,7 @@ namespace ririzuv {
 
 void WatchInterruptSignals();
 bool InterruptRequested();
+// Whether one came since the last call; a command that must not be stopped refuses it and goes on.
+bool ConsumeInterruptRequest();
 
 }  // namespace ririzuv

@@ -137,7 +137,8 @@ void VirtualController::Execute(const DecodedFrame& frame, ScenarioTime now) {
       case opcode::kFlashRead:
       case opcode::kFlashErase:
       case opcode::kFlashProgram:
-        status = Flash(op, frame, reply);
+        status = Flash(op, frame, reply, now);
+        if (lost_) return;  // gone before it could answer
         break;
       case opcode::kAtaIssue:
         status = command[3] == 0 ? AtaIssue(frame, now) : status::kBadParameter;
@@ -217,17 +218,34 @@ uint8_t VirtualController::Query(uint8_t sub, ScenarioTime now, Sector& reply) {
   return status::kUnknownCommand;
 }
 
-uint8_t VirtualController::Flash(uint8_t op, const DecodedFrame& frame, Sector& reply) {
+uint8_t VirtualController::Flash(uint8_t op, const DecodedFrame& frame, Sector& reply,
+                                 ScenarioTime now) {
   const auto command = frame.command();
   if (command[1] != kFlashSpace) return status::kBadParameter;
   const uint32_t address = ((uint32_t{command[2]} << 8) | command[3]) * kFlashUnit;
+  const FlashSpan span{op == opcode::kFlashErase ? address - address % kFlashEraseBlock : address,
+                       op == opcode::kFlashErase ? kFlashEraseBlock : kFlashUnit};
+  if (faults_) {
+    if (faults_->TakeFlash(FaultKind::kControllerLost, drive_, now, op, span)) {
+      lost_ = true;
+      return status::kDeviceError;
+    }
+    if (auto f = faults_->TakeFlash(FaultKind::kFlashError, drive_, now, op, span)) {
+      return f->status;
+    }
+  }
   bool ok = false;
   switch (op) {
     case opcode::kFlashRead:
       ok = flash_.Read(address, std::span<uint8_t>(reply).subspan(reply_at::kData, kFlashUnit));
       break;
     case opcode::kFlashProgram: {
-      const std::vector<uint8_t> data = frame.payload();
+      std::vector<uint8_t> data = frame.payload();
+      // A stuck cell keeps its bit set: as if the data asked for a 1 there.
+      if (faults_) {
+        for (const Fault& f : faults_->StuckBits(drive_, span))
+          data[*f.address - address] |= f.mask;
+      }
       ok = flash_.Program(address, data);
       break;
     }

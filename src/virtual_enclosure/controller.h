@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "virtual_enclosure/enclosure_state.h"
@@ -85,11 +86,13 @@ class VirtualController {
   bool answering() const { return answering_; }
   void set_answering(bool answering) { answering_ = answering; }
   void set_execution_delay_ms(uint32_t ms) { delay_ms_ = ms; }
+  // True once, after a controller-lost fault fired: the drive must go away now.
+  bool TakeLost() { return std::exchange(lost_, false); }
 
  private:
   void Execute(const DecodedFrame& frame, ScenarioTime now);
   uint8_t Query(uint8_t sub, ScenarioTime now, Sector& reply);
-  uint8_t Flash(uint8_t op, const DecodedFrame& frame, Sector& reply);
+  uint8_t Flash(uint8_t op, const DecodedFrame& frame, Sector& reply, ScenarioTime now);
   uint8_t AtaIssue(const DecodedFrame& frame, ScenarioTime now);
   uint8_t AtaFetch(const std::array<uint8_t, 4>& command, ScenarioTime now, Sector& reply);
   void Publish(uint8_t op, Sector reply, uint8_t status, ScenarioTime now);
@@ -105,6 +108,7 @@ class VirtualController {
   ScenarioTime reply_visible_at_{0};
   std::optional<AtaResult> ata_;
   ControllerLog log_;
+  bool lost_ = false;
 };
 
 }  // namespace ririzuv::virtual_enclosure

@@ -33,4 +33,30 @@ std::optional<Fault> FaultBook::TakeAta(unsigned drive, ScenarioTime now, uint8_
   return std::nullopt;
 }
 
+std::optional<Fault> FaultBook::TakeFlash(FaultKind kind, unsigned drive, ScenarioTime now,
+                                          uint8_t op, FlashSpan span) {
+  for (Fault& f : faults_) {
+    if (f.kind != kind || f.drive != drive) continue;
+    if (now < f.from || (f.until && now >= *f.until)) continue;
+    if (f.times && *f.times == 0) continue;
+    if (f.command && f.command != op) continue;
+    if (f.address && !span.Contains(*f.address)) continue;
+    if (f.times) --*f.times;
+    ++fired_;
+    return f;
+  }
+  return std::nullopt;
+}
+
+std::vector<Fault> FaultBook::StuckBits(unsigned drive, FlashSpan span) const {
+  std::vector<Fault> stuck;
+  for (const Fault& f : faults_) {
+    if (f.kind == FaultKind::kStuckBit && f.drive == drive && f.address &&
+        span.Contains(*f.address)) {
+      stuck.push_back(f);
+    }
+  }
+  return stuck;
+}
+
 }  // namespace ririzuv::virtual_enclosure

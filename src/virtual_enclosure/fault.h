@@ -1,6 +1,8 @@
-// Faults a scenario injects into the virtual drives: failed reads, slow reads, and replies that
-// are withheld, carry a wrong status byte or corrupted signatures. Each can be limited to a time
-// window and to a number of occurrences.
+// Faults a scenario injects into the virtual drives: failed reads, slow reads, replies that
+// are withheld, carry a wrong status byte or corrupted signatures, and flash faults: a flash
+// command refused at a chosen address, a bit that does not program, a controller that goes away
+// when a chosen flash command arrives. Each can be limited to a time window and to a number of
+// occurrences.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,10 @@ enum class FaultKind {
   kWithholdReply,
   kWrongStatus,
   kCorruptSignature,
-  kAtaError,  // a relayed ATA command or one of its data chunks fails at the disk
+  kAtaError,        // a relayed ATA command or one of its data chunks fails at the disk
+  kFlashError,      // the flash command `command` at `address` fails with `status`
+  kStuckBit,        // the bits of `mask` at `address` stay 1 whatever is programmed
+  kControllerLost,  // the enclosure detaches when flash command `command` reaches `address`
 };
 
 struct Fault {
@@ -35,6 +40,15 @@ struct Fault {
   std::optional<uint8_t> ata;
   std::optional<uint8_t> port;
   std::optional<uint8_t> chunk;
+  std::optional<uint32_t> address;  // flash faults: a byte address inside the unit or block
+  uint8_t mask = 0x01;              // kStuckBit
+};
+
+// The flash range a flash command covers: `length` bytes from `start`.
+struct FlashSpan {
+  uint32_t start = 0;
+  uint32_t length = 0;
+  bool Contains(uint32_t address) const { return address >= start && address - start < length; }
 };
 
 class FaultBook {
@@ -51,6 +65,12 @@ class FaultBook {
   // command itself); it counts as one occurrence.
   std::optional<Fault> TakeAta(unsigned drive, ScenarioTime now, uint8_t ata, uint8_t port,
                                uint8_t chunk);
+  // The same for flash faults: the first one of `kind` for flash command `op` whose address lies
+  // in `span` (or that names no address).
+  std::optional<Fault> TakeFlash(FaultKind kind, unsigned drive, ScenarioTime now, uint8_t op,
+                                 FlashSpan span);
+  // Every stuck-bit fault of `drive` in `span`, without counting occurrences: a stuck bit stays.
+  std::vector<Fault> StuckBits(unsigned drive, FlashSpan span) const;
 
   void Add(const Fault& fault) { faults_.push_back(fault); }
   uint32_t fired() const { return fired_; }

@@ -253,6 +253,17 @@ void ParseEnclosure(const json& d, const std::string& p, unsigned k, DriveSetup&
       Fail(vp, "expected a text of 8 characters or an array of the 8 raw reply bytes");
     }
   }
+  // The codes the firmware checks compare, over the revision bytes that carry them.
+  if (const json* v = Find(d, "version_code")) {
+    const auto code = static_cast<uint32_t>(Unsigned(*v, Join(p, "version_code"), 0xFFFFFFFF));
+    for (size_t i = 0; i < 4; ++i)
+      s.firmware_revision[i] = static_cast<uint8_t>(code >> (24 - 8 * i));
+  }
+  if (const json* v = Find(d, "product_code")) {
+    const auto code = static_cast<uint16_t>(Unsigned(*v, Join(p, "product_code"), 0xFFFF));
+    s.firmware_revision[4] = static_cast<uint8_t>(code >> 8);
+    s.firmware_revision[5] = static_cast<uint8_t>(code);
+  }
   if (const json* v = Find(d, "port_order")) {
     s.ports_swapped = NamedCode(*v, Join(p, "port_order"), {{"normal", 0}, {"swapped", 1}}) != 0;
   }
@@ -330,6 +341,8 @@ void ParseDrive(const json& d, const std::string& p, Scenario& scenario,
              "revision",
              "bridge_kind",
              "firmware_revision",
+             "version_code",
+             "product_code",
              "port_order",
              "not_enclosure",
              "product_name",
@@ -488,7 +501,10 @@ void ParseFault(const json& f, const std::string& p, Scenario& scenario) {
                                                  {"withhold_reply", 2},
                                                  {"wrong_status", 3},
                                                  {"corrupt_signature", 4},
-                                                 {"ata_error", 5}}));
+                                                 {"ata_error", 5},
+                                                 {"flash_error", 6},
+                                                 {"stuck_bit", 7},
+                                                 {"controller_lost", 8}}));
   switch (fault.kind) {
     case FaultKind::kReadError:
       CheckKeys(f, p, {"type", "drive", "lba", "from", "until", "times"});
@@ -502,21 +518,48 @@ void ParseFault(const json& f, const std::string& p, Scenario& scenario) {
     case FaultKind::kAtaError:
       CheckKeys(f, p, {"type", "drive", "ata", "port", "hdd", "chunk", "from", "until", "times"});
       break;
+    case FaultKind::kFlashError:
+      CheckKeys(f, p, {"type", "drive", "command", "address", "from", "until", "times", "status"});
+      break;
+    case FaultKind::kStuckBit:
+      CheckKeys(f, p, {"type", "drive", "address", "mask"});
+      break;
+    case FaultKind::kControllerLost:
+      CheckKeys(f, p, {"type", "drive", "command", "address", "from", "until"});
+      break;
     default:
       CheckKeys(f, p, {"type", "drive", "command", "from", "until", "times"});
       break;
   }
+  const bool flash_fault = fault.kind == FaultKind::kFlashError ||
+                           fault.kind == FaultKind::kStuckBit ||
+                           fault.kind == FaultKind::kControllerLost;
   const json* drive = Find(f, "drive");
   if (!drive) Fail(p, "needs \"drive\"");
   fault.drive = static_cast<unsigned>(Unsigned(*drive, Join(p, "drive"), kVirtualDriveCount - 1));
-  const bool reply_fault =
-      fault.kind == FaultKind::kWithholdReply || fault.kind == FaultKind::kWrongStatus ||
-      fault.kind == FaultKind::kCorruptSignature || fault.kind == FaultKind::kAtaError;
+  const bool reply_fault = flash_fault || fault.kind == FaultKind::kWithholdReply ||
+                           fault.kind == FaultKind::kWrongStatus ||
+                           fault.kind == FaultKind::kCorruptSignature ||
+                           fault.kind == FaultKind::kAtaError;
   if (reply_fault && scenario.drives[fault.drive].kind != DriveKind::kEnclosure) {
     Fail(Join(p, "drive"), "drive " + std::to_string(fault.drive) + " is not an enclosure");
   }
   if (const json* v = Find(f, "lba")) fault.lba = Unsigned(*v, Join(p, "lba"), 0xFFFFFFFF);
-  if (const json* v = Find(f, "command")) fault.command = Unsigned(*v, Join(p, "command"), 0xFF);
+  if (const json* v = Find(f, "command")) {
+    fault.command = flash_fault ? NamedCode(*v, Join(p, "command"),
+                                            {{"read", 0x20}, {"erase", 0x23}, {"program", 0x25}})
+                                : static_cast<uint8_t>(Unsigned(*v, Join(p, "command"), 0xFF));
+  }
+  if (const json* v = Find(f, "address")) {
+    fault.address = Unsigned(*v, Join(p, "address"), kMaxFlashSize - 1);
+  }
+  if (fault.kind == FaultKind::kStuckBit) {
+    if (!fault.address) Fail(p, "needs \"address\" (the flash byte whose bit sticks)");
+    if (const json* v = Find(f, "mask")) fault.mask = Unsigned(*v, Join(p, "mask"), 0xFF);
+    if (fault.mask == 0) Fail(Join(p, "mask"), "must name at least one bit");
+  }
+  // Without a status a refused flash command answers like a failing part.
+  if (fault.kind == FaultKind::kFlashError) fault.status = 0xE0;
   if (const json* v = Find(f, "from")) fault.from = Seconds(*v, Join(p, "from"));
   if (const json* v = Find(f, "until")) {
     fault.until = Seconds(*v, Join(p, "until"));

@@ -198,7 +198,14 @@ bool VirtualDriveIo::Read(Drive& drive, unsigned number, uint32_t lba, uint8_t c
     ++drive.stats.failed_reads;
     return false;
   }
-  if (drive.controller) drive.controller->ObserveRead(lba, count, now);
+  if (drive.controller) {
+    drive.controller->ObserveRead(lba, count, now);
+    if (drive.controller->TakeLost()) {
+      // Pulled mid-command: this read still went through, nothing after it does.
+      if (hotplug_) hotplug_(number, false);
+      drive.attached = false;
+    }
+  }
   for (uint32_t i = 0; i < count; ++i) {
     std::span<uint8_t> out = data.subspan(i * kSectorBytes, kSectorBytes);
     const uint32_t sector = lba + i;

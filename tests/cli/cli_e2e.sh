@@ -102,5 +102,58 @@ check "monitor exits 0 (and, in sanitizer builds, reports nothing)" test $code -
 check "monitor sees HDD2 pulled" grep -q "Mirroring(RAID1), HDD1 present, HDD2 absent" "$work/monitor"
 check "monitor ends cleanly" grep -q "stopped" "$work/monitor"
 
+# Firmware: images made from the virtual flash itself (its own header, GUID and codes), then
+# damaged one field at a time. A refused image never reaches the erase.
+"$ctl" --virtual --drive 1 flash read 0 0x2000 -o "$work/fw.bin" >/dev/null
+python3 - "$work" <<'PY'
+import sys
+w = sys.argv[1]
+good = bytearray(open(w + "/fw.bin", "rb").read())
+def save(name, data): open(w + "/" + name, "wb").write(data)
+g = bytearray(good); g[140] ^= 1; save("fw-guid.bin", g)
+p = bytearray(good); p[160] ^= 0xFF; save("fw-product.bin", p)
+t = bytearray(good); t[149] ^= 0x03; save("fw-type.bin", t)
+save("fw-big.bin", good + bytes(0x80000))
+PY
+"$ctl" --virtual --drive 1 firmware check "$work/fw.bin" >"$work/out" 2>"$work/err"
+check "firmware check of a good image exits 0" test $? -eq 0
+check "firmware check verdict" grep -qx "verdict:     the upgrade would go ahead" "$work/out"
+for bad in guid:"Threr are GUID error in the firmware file." \
+           product:"The firmware is not for this product." \
+           type:"Message: Incorrect Firmware Type! SPI = 12, BIN = 11" \
+           big:"Message: The firmware file is larger than this device's flash."; do
+  name=${bad%%:*} text=${bad#*:}
+  "$ctl" --virtual --drive 1 --trace firmware upgrade "$work/fw-$name.bin" --yes \
+    >/dev/null 2>"$work/err"
+  check "firmware upgrade refuses a wrong $name with exit 1" test $? -eq 1
+  check "firmware upgrade names the wrong $name" grep -qF "$text" "$work/err"
+  # Flash commands travel as command byte 0x23 (erase, LBA 512+0x23) and 0x25 (program).
+  check "no erase or program for a wrong $name" \
+    bash -c "! grep -qE '^READ10 (547|549) ' '$work/err'"
+done
+"$ctl" --virtual --drive 1 firmware upgrade "$work/fw.bin" </dev/null >/dev/null 2>"$work/err"
+check "firmware upgrade without --yes off a terminal exits 2" test $? -eq 2
+
+# Ctrl-C while the flash is written is refused; the run completes. A 64 KiB flash keeps the
+# backup short.
+python3 - "$scenarios/disk-pulled.json" "$work/small-flash.json" <<'PY'
+import json, sys
+s = json.load(open(sys.argv[1]))
+s["events"] = []
+for d in s["drives"]:
+    if d["drive"] == 1: d["flash_size"] = 65536
+json.dump(s, open(sys.argv[2], "w"))
+PY
+"$ctl" --virtual=$work/small-flash.json --drive 1 firmware upgrade "$work/fw.bin" --yes \
+  --backup "$work/backup.bin" >"$work/out" 2>"$work/err" &
+pid=$!
+for _ in $(seq 600); do grep -q "Process 2 / 3" "$work/err" && break; sleep 0.05; done
+kill -INT $pid
+wait $pid
+check "firmware upgrade survives Ctrl-C and succeeds" test $? -eq 0
+check "Ctrl-C gets the waiting message" grep -qx "Firmware is upgrading, please wait a moment." "$work/err"
+check "firmware upgrade success text" grep -q "^Firmware Upgrade Message: Firmware Upgrade 3/3 completed!" "$work/err"
+check "backup holds the whole flash" test "$(stat -c %s "$work/backup.bin")" -eq 65536
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]

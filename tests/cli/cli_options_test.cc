@@ -22,6 +22,12 @@ TEST(CliOptions, GlobalOptionsAndCommand) {
   EXPECT_EQ(m.options->for_seconds, 2.5);
   EXPECT_TRUE(m.options->json);
   EXPECT_TRUE(m.options->scenario_file.empty());
+
+  const auto f = ParseCliOptions({"firmware", "upgrade", "new.bin", "--backup=old.bin", "--yes"});
+  ASSERT_TRUE(f.options) << f.error;
+  EXPECT_EQ(f.options->args, (std::vector<std::string>{"upgrade", "new.bin"}));
+  EXPECT_EQ(f.options->backup_file, "old.bin");
+  EXPECT_TRUE(f.options->yes);
 }
 
 TEST(CliOptions, BadInputSaysWhat) {
@@ -42,6 +48,7 @@ TEST(CliOptions, BadInputSaysWhat) {
       {{"status", "-0x5"}, "status takes no arguments, not '-0x5'"},
       {{"monitor", "10"}, "monitor takes no arguments, not '10'"},
       {{"sysinfo", "now"}, "sysinfo takes no arguments, not 'now'"},
+      {{"firmware", "upgrade", "x.bin", "--backup"}, "--backup needs a file name"},
   };
   for (const Case& c : cases) {
     const auto r = ParseCliOptions(c.argv);

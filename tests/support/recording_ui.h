@@ -28,6 +28,10 @@ class RecordingUi final : public UiPort {
     panel_history.push_back({panel, std::string(text)});
   }
   void ProcessPendingEvents() override { ++pumps; }
+  std::string PanelText(int panel) const override {
+    auto it = panels.find(panel);
+    return it == panels.end() ? std::string() : it->second;
+  }
 
   std::vector<ShownMessage> messages;
   std::map<int, std::string> panels;

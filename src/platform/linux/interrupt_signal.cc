@@ -21,4 +21,10 @@ void WatchInterruptSignals() {
 
 bool InterruptRequested() { return g_interrupted != 0; }
 
+bool ConsumeInterruptRequest() {
+  if (g_interrupted == 0) return false;
+  g_interrupted = 0;
+  return true;
+}
+
 }  // namespace ririzuv

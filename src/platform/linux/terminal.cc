@@ -5,5 +5,6 @@
 namespace ririzuv {
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 }  // namespace ririzuv
