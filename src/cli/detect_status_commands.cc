@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/enclosure_report.h"
+#include "cli/printable_text.h"
 #include "platform/drive_open_text.h"
 
 namespace ririzuv::cli {
@@ -67,7 +68,7 @@ int RunDetect(CliSession& s, const CliOptions& o, std::ostream& out, std::ostrea
   if (o.json) {
     out << DumpJson(nlohmann::json{{"enclosures", list}}) << "\n";
   } else {
-    for (const auto& e : list) out << DetectText(e);
+    for (const auto& e : list) out << DetectText(PrintableTexts(e));
   }
   return kExitOk;
 }
@@ -88,7 +89,7 @@ int RunStatus(CliSession& s, const CliOptions& o, std::ostream& out, std::ostrea
   if (o.json) {
     out << DumpJson(nlohmann::json{{"enclosures", list}}) << "\n";
   } else {
-    for (const auto& e : list) out << StatusText(e);
+    for (const auto& e : list) out << StatusText(PrintableTexts(e));
   }
   return kExitOk;
 }

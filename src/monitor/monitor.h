@@ -37,6 +37,8 @@ struct MonitorHooks {
   std::function<void()> show_current_page;
   // After a detection has been adopted (for console output and the window's captions).
   std::function<void(const DetectionTables& tables)> detection_adopted;
+  // After each poll of the enclosure in shown slot `index`: whether its controller answered.
+  std::function<void(int index, bool answered)> poll_result;
 };
 
 inline constexpr int kMaxShownDevices = 2;

@@ -113,6 +113,7 @@ void Monitor::PollEnclosures() {
       flags.PollBusy = 0;
       return;
     }
+    if (hooks.poll_result) hooks.poll_result(i, outcome == PollOutcome::kAnswered);
     if (outcome == PollOutcome::kFailed) {
       NoteNotAnswering(i);
       if (++failure_counter_[i] > 10) {

@@ -102,5 +102,30 @@ check "monitor exits 0 (and, in sanitizer builds, reports nothing)" test $code -
 check "monitor sees HDD2 pulled" grep -q "Mirroring(RAID1), HDD1 present, HDD2 absent" "$work/monitor"
 check "monitor ends cleanly" grep -q "stopped" "$work/monitor"
 
+# Scripts get one JSON object per line; device texts never reach the terminal raw.
+printf '{"drives": [{"drive": 1, "kind": "enclosure", "product_name": "Box\\u001b]0;x\\u0007\\r\\nfake"}]}\n' \
+  >"$work/hostile.json"
+"$ctl" --virtual=$work/hostile.json monitor --for 2 --json >"$work/lines"
+check "monitor --json gives JSON lines" python3 -c '
+import json,sys; lines=[json.loads(l) for l in open(sys.argv[1])]
+assert [l["event"] for l in lines][:2]==["started","detected"] and lines[-1]["event"]=="stopped", lines
+assert lines[1]["devices"][0]["caption"].startswith("Box\x1b]0;x\x07\r\nfake"), lines[1]' "$work/lines"
+"$ctl" --virtual=$work/hostile.json detect >"$work/out"
+check "text output escapes control bytes" grep -qF 'Box\x1B]0;x\x07\x0D\x0Afake' "$work/out"
+check "no raw escape reaches the terminal" test "$(tr -d -c '\033\r' <"$work/out" | wc -c)" -eq 0
+
+# Output that cannot be written is a failure, and a scenario must be a regular file.
+"$ctl" --virtual status >/dev/full 2>"$work/err"; code=$?
+check "full standard output exits 1" test $code -eq 1
+check "full standard output says why" grep -q "No space left on device" "$work/err"
+timeout 10 "$ctl" --virtual=/dev/zero detect >/dev/null 2>"$work/err"; code=$?
+check "a device as scenario exits 2" test $code -eq 2
+check "a device as scenario is refused" grep -q "not a regular file" "$work/err"
+ln -s "$work/victim" "$work/planted.bin"
+"$ctl" --virtual --drive 1 flash read 0 256 -o "$work/planted.bin" >/dev/null
+check "flash read replaces a planted link, never follows it" test ! -e "$work/victim"
+"$ctl" --virtual --drive 1 flash read 0 256 -o "$work/no/such/folder.bin" >/dev/null 2>"$work/err"
+check "flash read checks the path first" grep -q "No such file or directory" "$work/err"
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
