@@ -114,6 +114,20 @@ assert lines[1]["devices"][0]["caption"].startswith("Box\x1b]0;x\x07\r\nfake"), 
 check "text output escapes control bytes" grep -qF 'Box\x1B]0;x\x07\x0D\x0Afake' "$work/out"
 check "no raw escape reaches the terminal" test "$(tr -d -c '\033\r' <"$work/out" | wc -c)" -eq 0
 
+# One-shot commands say which drive failed and how, and exit 1; an unread flash has no type.
+cat >"$work/partial.json" <<'JSON'
+{"drives": [{"drive": 1, "kind": "enclosure"}, {"drive": 2, "kind": "enclosure"}],
+ "faults": [{"type": "withhold_reply", "drive": 1, "command": "0x17"},
+            {"type": "wrong_status", "drive": 2, "command": 32}]}
+JSON
+"$ctl" --virtual=$work/partial.json detect >"$work/out" 2>"$work/err"; code=$?
+check "detect with a failing drive exits 1" test $code -eq 1
+check "detect names the failing drive" grep -qx "ririzuvctl: drive 1: no reply from the controller (F2)" "$work/err"
+check "unread flash type is unknown" grep -q "drive 2, .*flash type unknown" "$work/out"
+"$ctl" --virtual --drive 0 status >/dev/null 2>"$work/err"; code=$?
+check "status of a named drive that does not answer exits 1" test $code -eq 1
+check "status of a named drive says why" grep -qx "ririzuvctl: drive 0: no reply from the controller (F2)" "$work/err"
+
 # Output that cannot be written is a failure, and a scenario must be a regular file.
 "$ctl" --virtual status >/dev/full 2>"$work/err"; code=$?
 check "full standard output exits 1" test $code -eq 1

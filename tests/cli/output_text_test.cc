@@ -55,3 +55,38 @@ TEST(MonitorOutput, JsonLinesKeepDeviceBytesAndTextLinesEscapeThem) {
 
 }  // namespace
 }  // namespace ririzuv::cli
+
+#include "cli/probe_report.h"
+
+namespace ririzuv::cli {
+namespace {
+
+TEST(ProbeComplaint, OnlyDrivesThatAnsweredOnceOrWereNamedAreComplainedAbout) {
+  const DriveProbe absent{};
+  const DriveProbe plain_disk{.opened = true, .failure = ControllerResult::kNoReply};
+  const DriveProbe stopped{
+      .opened = true, .answered_identification = true, .failure = ControllerResult::kNoReply};
+  const DriveProbe no_box{.opened = true, .answered_identification = true, .no_enclosure = true};
+  const DriveProbe fine{.opened = true, .answered_identification = true};
+  struct Case {
+    DriveProbe probe;
+    bool asked;
+    std::optional<std::string> complaint;
+  };
+  const Case cases[] = {
+      {absent, false, std::nullopt},
+      {absent, true, "drive 3: cannot be opened"},
+      {plain_disk, false, std::nullopt},
+      {plain_disk, true, "drive 3: no reply from the controller (F2)"},
+      {stopped, false, "drive 3: no reply from the controller (F2)"},
+      {no_box, false, std::nullopt},
+      {no_box, true, "drive 3: not an enclosure"},
+      {fine, true, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProbeComplaint(3, c.probe, c.asked), c.complaint);
+  EXPECT_EQ(ControllerResultText(static_cast<ControllerResult>(0x37)),
+            "the controller refused the command (37)");
+}
+
+}  // namespace
+}  // namespace ririzuv::cli
