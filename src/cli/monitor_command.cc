@@ -183,8 +183,7 @@ class ConsoleMonitor {
       for (const DeviceEvent& e : pending) {
         const bool arrived = e.change == DeviceChange::kArrived;
         output_.Event("device_change",
-                      std::string("device change: ") +
-                          (e.device.empty() ? "USB device" : e.device) +
+                      std::string("device change: ") + (e.device.empty() ? "disk" : e.device) +
                           (arrived ? " arrived" : " removed"),
                       {{"device", e.device}, {"change", arrived ? "arrived" : "removed"}});
         monitor.OnDeviceChange();

@@ -35,6 +35,7 @@ Monitor::DriveSetSignature Monitor::ReadSignature() {
 
 void Monitor::Start() {
   flags.DeviceChangeCounter = 0;
+  burst_ticks_ = 0;
   flags.MaintenanceBusy = 0;
   current_index_ = 0;
   flags.UpgradeLock = kNoUpgradeSlot;

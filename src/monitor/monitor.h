@@ -143,6 +143,7 @@ class Monitor {
   std::array<std::chrono::system_clock::time_point, kMaxSlots> change_time_{};
   std::array<uint8_t, kMaxShownDevices> failure_counter_{};
   std::array<uint32_t, kMaxShownDevices> failed_polls_{};  // in a row; 0 while it answers
+  int burst_ticks_ = 0;  // Timer4 ticks since the first device change of the current burst
   std::array<bool, kMaxShownDevices> rebuild_active_{};
   std::array<std::string, kMaxSlots> captions_;
   DriveSetSignature stored_signature_;
