@@ -49,6 +49,9 @@ class Monitor {
  public:
   Monitor(ControllerChannel& channel, FlashAccess& flash, const VolumeTable& volumes,
           FormView& view, std::string product_title);
+  ~Monitor();
+  Monitor(const Monitor&) = delete;
+  Monitor& operator=(const Monitor&) = delete;
 
   MonitorFlags flags;
   MonitorHooks hooks;
