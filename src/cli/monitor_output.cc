@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/json_text.h"
 #include "cli/printable_text.h"
 
 namespace ririzuv::cli {
 namespace {
 
 nlohmann::json WithByteCharacters(const nlohmann::json& value) {
-  if (value.is_string()) return ByteCharacters(value.get_ref<const std::string&>());
+  if (value.is_string()) return Latin1ToUtf8(value.get_ref<const std::string&>());
   if (!value.is_structured()) return value;
   nlohmann::json copy = value;
   for (auto& element : copy) element = WithByteCharacters(element);
@@ -30,7 +31,7 @@ void MonitorOutput::Event(const std::string& event, const std::string& text,
     nlohmann::json line = {{"time", std::round(t * 10) / 10}, {"event", event}};
     const nlohmann::json texts = WithByteCharacters(fields);
     for (const auto& [key, value] : texts.items()) line[key] = value;
-    out_ << line.dump() << std::endl;
+    out_ << DumpJson(line) << std::endl;
     return;
   }
   char stamp[32];

@@ -8,16 +8,13 @@
 
 namespace ririzuv::cli {
 
-// Printable ASCII stays; every other byte, and the backslash that starts an escape, becomes
-// "\xNN" (or "\\"), so the text shows exactly which bytes the device sent.
-std::string PrintableText(std::string_view text);
+// Each byte is read as the character of the same code (as the JSON form does). Printable ones
+// stay (Latin-1 letters as UTF-8); control characters, C0 and C1, become "\xNN" and the
+// backslash that starts an escape becomes "\\", so the text shows exactly what the device sent.
+std::string PrintableText(std::string_view bytes);
 
-// A copy of `value` with every string in it made printable, for text output built from a
-// report entry whose JSON form keeps the device's own bytes.
+// A copy of a report entry with every string made printable. Its strings are JSON text, each
+// device byte already the character of the same code, so the characters are what is escaped.
 nlohmann::json PrintableTexts(const nlohmann::json& value);
-
-// Device bytes as JSON text that never fails to encode: each byte becomes the character of the
-// same code (U+0000-U+00FF), so a script can recover the bytes exactly.
-std::string ByteCharacters(std::string_view bytes);
 
 }  // namespace ririzuv::cli

@@ -19,13 +19,15 @@ TEST(PrintableText, ControlAndHighBytesAreEscaped) {
       // A title change, a colour and a faked line break must not reach the terminal.
       {"\x1b]0;x\x07", "\\x1B]0;x\\x07"},
       {"a\r\nb", "a\\x0D\\x0Ab"},
-      {std::string("\0\x7f\x80\xff", 4), "\\x00\\x7F\\x80\\xFF"},
+      // C1 controls too (0x9B starts a sequence on some terminals); Latin-1 letters stay.
+      {std::string("\0\x7f\x9b\xe9", 4), "\\x00\\x7F\\x9B\u00e9"},
       {"C:\\x41", "C:\\\\x41"},  // a backslash cannot pass for an escape
   };
   for (const Case& c : cases) EXPECT_EQ(PrintableText(c.raw), c.shown);
-  const nlohmann::json entry = {{"model", "\x1b[2J"}, {"drive", 1}, {"v", {"\n"}}};
+  // Report entries hold each device byte as the character of the same code.
+  const nlohmann::json entry = {{"model", "\u001b[2J\u00e9\u009b"}, {"drive", 1}, {"v", {"\n"}}};
   EXPECT_EQ(PrintableTexts(entry),
-            (nlohmann::json{{"model", "\\x1B[2J"}, {"drive", 1}, {"v", {"\\x0A"}}}));
+            (nlohmann::json{{"model", "\\x1B[2J\u00e9\\x9B"}, {"drive", 1}, {"v", {"\\x0A"}}}));
 }
 
 TEST(MonitorOutput, JsonLinesKeepDeviceBytesAndTextLinesEscapeThem) {

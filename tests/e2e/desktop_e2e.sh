@@ -2,8 +2,7 @@
 # The real desktop program under a virtual X display on the virtual enclosure: once the first
 # detection is shown, the Status page says what the enclosure holds (read from the form dump the
 # program writes when asked; a screenshot is kept), a second copy says so and leaves at once
-# with code 0, and
-# a close request from the window manager ends the process within a second.
+# with code 0, and a close request from the window manager ends the process within a second.
 set -u
 ririzuv=$1
 artifacts=$2
