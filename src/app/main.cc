@@ -1,6 +1,7 @@
 // ririzuv: the desktop program.
 #include <QApplication>
 #include <QTimer>
+#include <QtGlobal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,27 @@
 #include "platform/instance_guard.h"
 #include "platform/interrupt_signal.h"
 #include "session/session.h"
+
+namespace {
+
+// Qt's messages while the application object connects to the display. A fatal one means no
+// window can be shown: say so in one line and end with the usage code, not with an abort.
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const QByteArray category(context.category != nullptr ? context.category : "");
+  if (type == QtFatalMsg) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "ririzuv: cannot open the display%s%s%s\n",
+                 display != nullptr ? " \"" : "", display != nullptr ? display : "",
+                 display != nullptr ? "\" (no display server answers there)" : "");
+    std::fflush(stderr);
+    std::_Exit(2);
+  }
+  // The platform plug-in's own complaints precede the fatal one; the line above says it all.
+  if (category.startsWith("qt.qpa")) return;
+  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
@@ -37,18 +59,26 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // One copy at a time: a second one leaves quietly and the first is not disturbed.
+  // One copy at a time: a second one leaves, says why, and the first is not disturbed.
   ririzuv::LockAttempt attempt;
   std::optional<ririzuv::InstanceGuard> instance = ririzuv::InstanceGuard::TryAcquire(
-      ririzuv::kChannelLockName, ririzuv::RuntimeFolder(), &attempt);
-  if (!instance && attempt.outcome == ririzuv::LockOutcome::kHeldElsewhere) return 0;
+      options->use_virtual ? ririzuv::kVirtualLockName : ririzuv::kChannelLockName,
+      ririzuv::RuntimeFolder(), &attempt);
+  if (!instance && attempt.outcome == ririzuv::LockOutcome::kHeldElsewhere) {
+    std::fprintf(stderr, "ririzuv: already running%s; this copy ends\n",
+                 options->use_virtual ? " on the virtual enclosure" : "");
+    return 0;
+  }
   if (!instance) {
     // A lock that cannot be made is no second copy: start, and say why two could run.
     std::fprintf(stderr, "ririzuv: cannot take the single-instance lock: %s\n",
                  attempt.error.c_str());
   }
 
+  // A display that names no server makes Qt abort with a long plug-in text: one line instead.
+  qInstallMessageHandler(StartupMessages);
   QApplication app(argc, argv);
+  qInstallMessageHandler(nullptr);
   QApplication::setApplicationName("ririzuv");
   QApplication::setDesktopFileName("ririzuv");
 

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVariant>
 
@@ -99,7 +100,11 @@ void QtFormView::SetHint(std::string_view control, std::string_view hint) {
   constexpr int kHintHidePauseMs = 6000;
   QWidget* w = Find(control);
   if (!w) return;
-  w->setToolTip(ToQString(hint));
+  // A tool tip that looks like markup is shown as rich text, and a hint carries a device's
+  // caption: such a text is escaped and given as rich text, so it shows exactly as it reads.
+  QString tip = ToQString(hint);
+  if (Qt::mightBeRichText(tip)) tip = "<p style='white-space:pre'>" + tip.toHtmlEscaped() + "</p>";
+  w->setToolTip(tip);
   w->setToolTipDuration(kHintHidePauseMs);
 }
 

@@ -2,10 +2,19 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "form/product_kind.h"
 
 namespace ririzuv::cli {
+namespace {
+
+// Drives are the physical drives 0..9 the product scans.
+constexpr unsigned long kLastDrive = 9;
+// A year: far beyond any useful watch, far below where seconds overflow as nanoseconds.
+constexpr double kMaxForSeconds = 365.0 * 24 * 3600;
+
+}  // namespace
 
 const char kUsage[] =
     "usage: ririzuvctl [--virtual[=SCENARIO.json]] [--trace] [--json] [--drive N]\n"
@@ -49,15 +58,16 @@ const char kUsage[] =
     "  --virtual[=FILE]  use the built-in virtual enclosure (or a scenario file)\n"
     "  --trace           write every transport command to standard error\n"
     "  --json            machine-readable output\n"
-    "  --drive N         physical drive of the enclosure (default: the first found)\n"
+    "  --drive N         physical drive 0..9 of the enclosure (default: the first found)\n"
     "  --disk 1|2        member disk HDD1 or HDD2 (smart)\n"
     "  --product-kind=N  the family member to be (default 4; 0 is the one that mails alarms)\n"
     "\n"
-    "exit codes: 0 done, 1 the device, the controller or the mail server failed (or the mail\n"
-    "settings could not be written, or the firmware file was refused: firmware check exits 1\n"
-    "when the upgrade would not go ahead), 2 the command line was wrong, 3 (schedule set) the\n"
-    "enclosure still reports its old period after the refresh; smart adds 4 for a Warning\n"
-    "verdict and 8 for an Error verdict (1 when SMART could not be read)\n";
+    "monitor --json writes one JSON object per line for each event.\n"
+    "exit codes: 0 done, 1 the device, the controller, the output or the mail server failed (or\n"
+    "the mail settings could not be written, or the firmware file was refused: firmware check\n"
+    "exits 1 when the upgrade would not go ahead), 2 the command line or the scenario file was\n"
+    "wrong, 3 (schedule set) the enclosure still reports its old period after the refresh; smart\n"
+    "adds 4 for a Warning verdict and 8 for an Error verdict (1 when SMART could not be read)\n";
 
 std::string ProductTitleOf(int product_kind) {
   return ProductTitle(static_cast<uint8_t>(product_kind));
@@ -96,7 +106,10 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
       auto v = value_of("--drive");
       if (!v) return fail("--drive needs a drive number");
       auto n = ParseNumber(*v);
-      if (!n || *n > 15) return fail("--drive takes a drive number from 0 to 15, not '" + *v + "'");
+      if (!n || *n > kLastDrive) {
+        return fail("--drive takes a drive number from 0 to " + std::to_string(kLastDrive) +
+                    ", not '" + *v + "'");
+      }
       o.drive = static_cast<int>(*n);
     } else if (a == "--disk" || a.rfind("--disk=", 0) == 0) {
       auto v = value_of("--disk");
@@ -108,8 +121,11 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
       auto v = value_of("--for");
       char* end = nullptr;
       const double seconds = v ? std::strtod(v->c_str(), &end) : -1;
-      if (!v || v->empty() || *end != '\0' || seconds < 0)
-        return fail("--for takes a number of seconds");
+      // NaN fails every comparison, so the range is checked the way round that refuses it.
+      if (!v || v->empty() || *end != '\0' || !(seconds >= 0 && seconds <= kMaxForSeconds)) {
+        return fail("--for takes a number of seconds from 0 to " +
+                    std::to_string(static_cast<long>(kMaxForSeconds)));
+      }
       o.for_seconds = seconds;
     } else if (a == "-o" || a.rfind("--output=", 0) == 0 || a == "--output") {
       auto v = a == "-o" ? (i + 1 < argv.size() ? std::optional(argv[++i]) : std::nullopt)

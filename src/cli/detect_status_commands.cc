@@ -6,6 +6,8 @@
 
 #include "cli/commands.h"
 #include "cli/enclosure_report.h"
+#include "cli/printable_text.h"
+#include "cli/probe_report.h"
 #include "platform/drive_open_text.h"
 
 namespace ririzuv::cli {
@@ -54,9 +56,28 @@ std::optional<int> ResolveDrive(CliSession& s, const CliOptions& o, std::ostream
   return t.slots[0].drive();
 }
 
+// Drives that answered once but not all the way, or the named drive that does not answer: said
+// on standard error. True when there was any.
+static bool ReportProbeFailures(CliSession& s, std::optional<int> only, std::ostream& err) {
+  bool any = false;
+  const auto& probes = s.discovery().probes();
+  for (int k = 0; k < kMaxProbedDrives; ++k) {
+    if (only && k != *only) continue;
+    if (auto complaint = ProbeComplaint(k, probes[k], only == k)) {
+      err << "ririzuvctl: " << *complaint << "\n";
+      any = true;
+    }
+  }
+  return any;
+}
+
 int RunDetect(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err) {
   const DetectionTables& t = s.Detect();
-  if (t.count == 0) return ReportNone(s, o, out, err, "enclosures");
+  const bool failed = ReportProbeFailures(s, std::nullopt, err);
+  if (t.count == 0) {
+    const int code = ReportNone(s, o, out, err, "enclosures");
+    return failed ? kExitFailure : code;
+  }
   const auto volumes = s.volumes().List();
   nlohmann::json list = nlohmann::json::array();
   for (int i = 0; i < t.count; ++i) {
@@ -67,18 +88,26 @@ int RunDetect(CliSession& s, const CliOptions& o, std::ostream& out, std::ostrea
   if (o.json) {
     out << DumpJson(nlohmann::json{{"enclosures", list}}) << "\n";
   } else {
-    for (const auto& e : list) out << DetectText(e);
+    for (const auto& e : list) out << DetectText(PrintableTexts(e));
   }
-  return kExitOk;
+  return failed ? kExitFailure : kExitOk;
 }
 
 int RunStatus(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err) {
   const DetectionTables& t = s.Detect();
-  if (t.count == 0) return ReportNone(s, o, out, err, "enclosures");
+  // A status read from a controller that stopped answering would show stale facts as current.
+  const bool failed = ReportProbeFailures(s, o.drive, err);
+  if (o.drive && failed) return kExitFailure;
+  if (t.count == 0) {
+    const int code = ReportNone(s, o, out, err, "enclosures");
+    return failed ? kExitFailure : code;
+  }
   nlohmann::json list = nlohmann::json::array();
   for (int i = 0; i < t.count; ++i) {
     const EnclosureSlot& slot = t.slots[i];
     if (o.drive && slot.drive() != *o.drive) continue;
+    // Its member status did not come: what the record holds is not the enclosure's state.
+    if (s.discovery().probes()[slot.drive()].failure != ControllerResult::kDone) continue;
     list.push_back(StatusEntry(i, slot, t.identification[slot.drive()], s.records()[slot.drive()]));
   }
   if (o.drive && list.empty()) {
@@ -88,9 +117,9 @@ int RunStatus(CliSession& s, const CliOptions& o, std::ostream& out, std::ostrea
   if (o.json) {
     out << DumpJson(nlohmann::json{{"enclosures", list}}) << "\n";
   } else {
-    for (const auto& e : list) out << StatusText(e);
+    for (const auto& e : list) out << StatusText(PrintableTexts(e));
   }
-  return kExitOk;
+  return failed ? kExitFailure : kExitOk;
 }
 
 }  // namespace ririzuv::cli

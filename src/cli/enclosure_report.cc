@@ -47,7 +47,8 @@ nlohmann::json DetectEntry(int slot_index, const EnclosureSlot& slot,
   j["slot"] = slot_index;
   j["drive"] = slot.drive();
   j["bridge_kind"] = slot.bridge_kind;
-  j["flash_type"] = HexByte(slot.flash_type);
+  // A flash that could not be read has no type; 00 would pass for one.
+  j["flash_type"] = slot.flash_type_known ? nlohmann::json(HexByte(slot.flash_type)) : nullptr;
   j["model"] = Latin1ToUtf8(WithoutPadding(
       DiskText(std::span<const uint8_t>(identification)
                    .subspan(identification_offset::kEnclosureModel,
@@ -65,9 +66,10 @@ nlohmann::json DetectEntry(int slot_index, const EnclosureSlot& slot,
 std::string DetectText(const nlohmann::json& e) {
   std::ostringstream s;
   s << "slot " << e["slot"].get<int>() << ": drive " << e["drive"].get<int>() << ", bridge kind "
-    << e["bridge_kind"].get<int>() << ", flash type " << e["flash_type"].get<std::string>()
-    << ", model \"" << e["model"].get<std::string>() << "\", firmware "
-    << e["firmware"].get<std::string>() << (e["ports_swapped"].get<bool>() ? ", ports swapped" : "")
+    << e["bridge_kind"].get<int>() << ", flash type "
+    << (e["flash_type"].is_null() ? "unknown" : e["flash_type"].get<std::string>()) << ", model \""
+    << e["model"].get<std::string>() << "\", firmware " << e["firmware"].get<std::string>()
+    << (e["ports_swapped"].get<bool>() ? ", ports swapped" : "")
     << (e["hybrid"].get<bool>() ? ", hybrid" : "") << ", volumes [";
   bool first = true;
   for (const auto& v : e["volumes"]) {

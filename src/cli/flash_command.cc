@@ -1,10 +1,10 @@
-#include <fstream>
 #include <ostream>
 #include <vector>
 
 #include "cli/commands.h"
 #include "device/flash_access.h"
 #include "enclosure/status_texts.h"
+#include "platform/output_file.h"
 #include "platform/terminal.h"
 
 namespace ririzuv::cli {
@@ -34,6 +34,12 @@ int RunFlash(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream
   if (o.output_file.empty()) {
     err << "ririzuvctl: flash read needs -o FILE\n";
     return kExitUsage;
+  }
+  // A read takes long; finding out afterwards that the file cannot be written wastes it.
+  std::string file_error;
+  if (!CheckOutputPath(o.output_file, &file_error)) {
+    err << "ririzuvctl: " << file_error << "\n";
+    return kExitFailure;
   }
   const auto drive = ResolveDrive(s, o, err);
   if (!drive) return kExitFailure;
@@ -75,11 +81,8 @@ int RunFlash(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream
     err << "ririzuvctl: flash read failed\n";
     return kExitFailure;
   }
-  std::ofstream file(o.output_file, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  file.close();
-  if (!file) {
-    err << "ririzuvctl: cannot write " << o.output_file << "\n";
+  if (!WriteOutputFile(o.output_file, data, &file_error)) {
+    err << "ririzuvctl: " << file_error << "\n";
     return kExitFailure;
   }
   out << "read " << *length << " bytes from flash address " << FlashAddressText(*address)

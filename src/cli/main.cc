@@ -1,4 +1,6 @@
 // ririzuvctl: the command-line companion of the desktop program, on the same core.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,14 +11,9 @@
 
 using namespace ririzuv::cli;
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const ParseResult parsed = ParseCliOptions(args);
-  if (!parsed.options) {
-    std::cerr << "ririzuvctl: " << parsed.error << "\n\n" << kUsage;
-    return kExitUsage;
-  }
-  const CliOptions& o = *parsed.options;
+namespace {
+
+int RunCommand(const CliOptions& o) {
   if (o.command == "help") {
     std::cout << kUsage;
     return kExitOk;
@@ -36,4 +33,26 @@ int main(int argc, char** argv) {
   if (o.command == "smart") return RunSmart(*session, o, std::cout, std::cerr);
   std::cerr << "ririzuvctl: '" << o.command << "' is not available yet\n";
   return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ParseResult parsed = ParseCliOptions(args);
+  if (!parsed.options) {
+    std::cerr << "ririzuvctl: " << parsed.error << "\n\n" << kUsage;
+    return kExitUsage;
+  }
+  const int code = RunCommand(*parsed.options);
+  // Output that never arrived (a full disk, a closed pipe) is a failure, not a quiet success.
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout) {
+    const int error = errno;
+    std::cerr << "ririzuvctl: cannot write the output"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return code == kExitOk ? kExitFailure : code;
+  }
+  return code;
 }

@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/enclosure_report.h"
 #include "cli/monitor_mail.h"
+#include "cli/monitor_output.h"
 #include "device/system_information.h"
 #include "enclosure/status_texts.h"
 #include "form/form_state_view.h"
@@ -45,9 +46,18 @@ std::string Summary(const EnclosureStatus& r) {
   return s;
 }
 
+// A dropped enclosure is tried again this often: a controller that was reset or re-plugged
+// should come back without a restart, yet one that is gone must not cost a time-out per poll.
+constexpr double kRetryDroppedSeconds = 60;
+
+std::string DeviceName(int index) { return "Device" + std::to_string(index + 1); }
+
 class ConsoleMonitor {
  public:
-  ConsoleMonitor(CliSession& s, std::ostream& out) : s_(s), out_(out) {}
+  ConsoleMonitor(CliSession& s, std::ostream& out, bool json)
+      : s_(s), output_(out, json, [&s] {
+          return std::chrono::duration<double>(s.clock().SinceStart()).count();
+        }) {}
 
   int Run(const CliOptions& o, std::ostream& err) {
     FormStateView view;
@@ -55,13 +65,39 @@ class ConsoleMonitor {
     HeadlessLoop loop(monitor, view, s_.clock());
     s_.ui().set_tick([&loop] { loop.NoteResponsive(); });
     monitor.hooks.detection_adopted = [&](const DetectionTables& t) {
-      Print("detected " + std::to_string(t.count) + (t.count == 1 ? " enclosure" : " enclosures"));
+      nlohmann::json devices = nlohmann::json::array();
       for (int i = 0; i < t.count; ++i) {
-        Print("  Device" + std::to_string(i + 1) + ": drive " + std::to_string(t.slots[i].drive()) +
-              ", " + monitor.captions()[i]);
+        devices.push_back({{"device", DeviceName(i)},
+                           {"drive", t.slots[i].drive()},
+                           {"caption", monitor.captions()[i]}});
       }
-      if (t.count == 0) Print("No Drive found!");
+      output_.Event(
+          "detected",
+          "detected " + std::to_string(t.count) + (t.count == 1 ? " enclosure" : " enclosures"),
+          {{"count", t.count}, {"devices", devices}});
+      if (!o.json) {
+        for (int i = 0; i < t.count; ++i) {
+          output_.Event("", "  " + DeviceName(i) + ": drive " + std::to_string(t.slots[i].drive()) +
+                                ", " + monitor.captions()[i]);
+        }
+        if (t.count == 0) output_.Event("", "No Drive found!");
+      }
       last_.clear();
+      answering_.clear();
+      dropped_.clear();
+    };
+    monitor.hooks.poll_result = [&](int i, bool answered) {
+      const int drive = monitor.current().slots[i].drive();
+      const nlohmann::json fields = {{"device", DeviceName(i)}, {"drive", drive}};
+      const std::string who = DeviceName(i) + " (drive " + std::to_string(drive) + ")";
+      auto [state, first] = answering_.try_emplace(i, answered);
+      if (!first && state->second == answered) return;
+      state->second = answered;
+      if (!answered) {
+        output_.Event("not_answering", who + " is not answering", fields);
+      } else if (!first) {
+        output_.Event("answering", who + " answers again", fields);
+      }
     };
     std::unique_ptr<MonitorMail> mail;
     if (o.product_kind == 0) {
@@ -69,7 +105,7 @@ class ConsoleMonitor {
                                            ProductTitleOf(o.product_kind), SystemInformation());
       s_.ui().set_on_panel([this](int panel, const std::string& text) {
         if (panel == 3 && (text == mail::kMailIsSending || text == mail::kSendMailSuccess)) {
-          Print("mail: " + text);
+          output_.Event("mail", "mail: " + text, {{"message", text}});
         }
       });
     }
@@ -78,16 +114,27 @@ class ConsoleMonitor {
       for (int i = 0; i < kMaxShownDevices; ++i) {
         if (!(changed & (1 << i))) continue;
         const int drive = monitor.current().slots[i].drive();
-        const std::string line = Summary(monitor.records()[drive]);
+        const EnclosureStatus& record = monitor.records()[drive];
+        const std::string line = Summary(record);
         if (last_[i] == line) continue;
         last_[i] = line;
-        Print("Device" + std::to_string(i + 1) + " (drive " + std::to_string(drive) + "): " + line);
+        nlohmann::json disks = nlohmann::json::array();
+        for (Disk d : kDisks) disks.push_back(DiskStateWord(record.disk_state(d)));
+        output_.Event("status", DeviceName(i) + " (drive " + std::to_string(drive) + "): " + line,
+                      {{"device", DeviceName(i)},
+                       {"drive", drive},
+                       {"mode", std::string(ModeName(record.mode_code()))},
+                       {"disks", disks},
+                       {"summary", line}});
       }
       for (int i = 0; i < kMaxShownDevices; ++i) {
         if (i < monitor.current().count && !view.IsChecked(Monitor::DeviceCheckBox(i)) &&
-            !dropped_[i]) {
-          dropped_[i] = true;
-          Print("Device" + std::to_string(i + 1) + " stopped answering; no longer polled");
+            !dropped_.count(i)) {
+          dropped_[i] = s_.clock().SinceStart();
+          output_.Event("dropped",
+                        DeviceName(i) + " stopped answering; polled again every " +
+                            std::to_string(static_cast<int>(kRetryDroppedSeconds)) + " s",
+                        {{"device", DeviceName(i)}, {"drive", monitor.current().slots[i].drive()}});
         }
       }
     };
@@ -115,20 +162,35 @@ class ConsoleMonitor {
     }
     WatchInterruptSignals();
     loop.set_idle([&] {
-      if (InterruptRequested()) loop.Quit();
+      if (InterruptRequested() || !output_.ok()) loop.Quit();
+      // A dropped enclosure is checked again now and then; it answers again or drops again.
+      for (auto it = dropped_.begin(); it != dropped_.end();) {
+        const double since =
+            std::chrono::duration<double>(s_.clock().SinceStart() - it->second).count();
+        if (since >= kRetryDroppedSeconds && it->first < monitor.current().count) {
+          view.SetChecked(Monitor::DeviceCheckBox(it->first), true);
+          answering_[it->first] = false;
+          it = dropped_.erase(it);
+        } else {
+          ++it;
+        }
+      }
       std::deque<DeviceEvent> pending;
       {
         std::lock_guard lock(events_mutex);
         pending.swap(events);
       }
       for (const DeviceEvent& e : pending) {
-        Print(std::string("device change: ") + (e.device.empty() ? "USB device" : e.device) +
-              (e.change == DeviceChange::kArrived ? " arrived" : " removed"));
+        const bool arrived = e.change == DeviceChange::kArrived;
+        output_.Event("device_change",
+                      std::string("device change: ") + (e.device.empty() ? "disk" : e.device) +
+                          (arrived ? " arrived" : " removed"),
+                      {{"device", e.device}, {"change", arrived ? "arrived" : "removed"}});
         monitor.OnDeviceChange();
       }
     });
 
-    Print("detecting enclosures...");
+    output_.Event("started", "detecting enclosures...");
     monitor.Start();
     MonitorThreads threads(monitor, loop, s_.clock());
     threads.Start();
@@ -139,19 +201,23 @@ class ConsoleMonitor {
     watcher->Stop();
     if (o.stats) {
       const auto& busy = loop.longest_busy();
-      char text[96];
-      std::snprintf(text, sizeof text, "longest main-loop step: %.1f ms (%s)",
-                    std::chrono::duration<double, std::milli>(busy.longest).count(),
-                    busy.what.c_str());
-      Print(text);
-      std::snprintf(text, sizeof text, "longest time without handling events: %.1f ms",
-                    std::chrono::duration<double, std::milli>(loop.longest_stall()).count());
-      Print(text);
+      const double step_ms = std::chrono::duration<double, std::milli>(busy.longest).count();
+      const double stall_ms =
+          std::chrono::duration<double, std::milli>(loop.longest_stall()).count();
+      char text[160];
+      std::snprintf(text, sizeof text,
+                    "longest main-loop step: %.1f ms (%s); longest time without handling events: "
+                    "%.1f ms",
+                    step_ms, busy.what.c_str(), stall_ms);
+      output_.Event("stats", text,
+                    {{"longest_step_ms", step_ms},
+                     {"longest_step", busy.what},
+                     {"longest_stall_ms", stall_ms}});
     }
     s_.ui().set_tick(nullptr);
     s_.ui().set_on_panel(nullptr);
-    Print("stopped");
-    return kExitOk;
+    output_.Event("stopped", "stopped");
+    return output_.ok() ? kExitOk : kExitFailure;
   }
 
  private:
@@ -168,31 +234,29 @@ class ConsoleMonitor {
     if (line == last) return;
     last = line;
     if (line.empty()) return;
-    Print("Device" + std::to_string(e + 1) + " (drive " +
-          std::to_string(monitor.current().slots[e].drive()) + ") HDD" + std::to_string(d + 1) +
-          " SMART: " + line);
-  }
-
-  void Print(const std::string& line) {
-    const double t = std::chrono::duration<double>(s_.clock().SinceStart()).count();
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%6.1fs] ", t);
-    std::lock_guard lock(print_mutex_);  // the mail worker reports from its own thread
-    out_ << stamp << line << std::endl;
+    const int drive = monitor.current().slots[e].drive();
+    output_.Event("smart",
+                  DeviceName(e) + " (drive " + std::to_string(drive) + ") HDD" +
+                      std::to_string(d + 1) + " SMART: " + line,
+                  {{"device", DeviceName(e)},
+                   {"drive", drive},
+                   {"disk", "HDD" + std::to_string(d + 1)},
+                   {"verdict", std::string(VerdictName(r.verdict))},
+                   {"summary", line}});
   }
 
   CliSession& s_;
-  std::ostream& out_;
+  MonitorOutput output_;
   std::map<int, std::string> last_;
-  std::map<int, bool> dropped_;
+  std::map<int, bool> answering_;                    // by slot, once polled
+  std::map<int, std::chrono::nanoseconds> dropped_;  // by slot: when it was dropped
   std::map<int, std::string> last_smart_;
-  std::mutex print_mutex_;
 };
 
 }  // namespace
 
 int RunMonitor(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err) {
-  ConsoleMonitor console(s, out);
+  ConsoleMonitor console(s, out, o.json);
   return console.Run(o, err);
 }
 

@@ -54,6 +54,10 @@ class ControllerChannel {
   Clock& clock() { return clock_; }
   UiPort& ui() { return ui_; }
   DriveSelection& selection() { return selection_; }
+  // A flag that, once set, makes the exchange in progress give up at its next sector read:
+  // a program shutting down must not sit out a whole frame and reply wait on a slow device.
+  // The half-sent frame is harmless, the controller drops it at the next preamble.
+  void set_cancel(const std::atomic<uint8_t>* flag) { cancel_ = flag; }
 
   // Held by callers that run several commands on one handle (the flash unit loops).
   [[nodiscard]] std::unique_lock<std::recursive_mutex> LockExchange() {
@@ -99,6 +103,7 @@ class ControllerChannel {
   ControllerResult RunOnHandle(const DriveHandle& handle, const SectorCommandFrame& frame,
                                uint32_t limit);
   bool ReadOne(const DriveHandle& handle, uint32_t lba);
+  bool Cancelled() const;
   // 0 when the valid reply's status says executed, else that status.
   ControllerResult ResultOfReply() const;
 
@@ -106,6 +111,7 @@ class ControllerChannel {
   Clock& clock_;
   UiPort& ui_;
   DriveSelection selection_;
+  std::atomic<const std::atomic<uint8_t>*> cancel_{nullptr};
   std::recursive_mutex mutex_;
   ReplySector sector_{};
   uint8_t last_status_ = 0;

@@ -88,6 +88,7 @@ int EnclosureDiscovery::ProbeEnclosures(DetectionTables& tables,
     explicit ProbingScope(std::atomic<uint8_t>& f) : flag(f) { flag = 1; }
     ~ProbingScope() { flag = 0; }
   } probing(channel_.selection().probing);
+  probes_.fill(DriveProbe{});
   int i = 0;
   int j = 0;
   for (int k = 0; k < kMaxProbedDrives; ++k) {
@@ -106,18 +107,24 @@ int EnclosureDiscovery::ProbeEnclosures(DetectionTables& tables,
       continue;
     }
 
+    DriveProbe& probe = probes_[k];
     if (!OpenDriveHandle(channel_.io(), static_cast<unsigned>(k)).valid()) continue;
+    probe.opened = true;
 
     uint32_t word = static_cast<uint32_t>(k);
     channel_.selection().probed_drive = k;
     IdentificationBlock& block = tables.identification[k];
     EnclosureSlot slot;
-    if (channel_.QueryControllerOn(k, query::kIdentify, block) == ControllerResult::kDone) {
+    probe.failure = channel_.QueryControllerOn(k, query::kIdentify, block);
+    if (probe.failure == ControllerResult::kDone) {
+      probe.answered_identification = true;
       channel_.clock().SleepMs(kQueryGapMs);
-      if (channel_.QueryControllerOn(k, query::kEnclosureInfo, block) == ControllerResult::kDone) {
+      probe.failure = channel_.QueryControllerOn(k, query::kEnclosureInfo, block);
+      if (probe.failure == ControllerResult::kDone) {
         std::copy_n(block.begin() + kRawRevision, kFirmwareRevisionWidth,
                     block.begin() + kFirmwareRevision);
-        if (!IsNoEnclosureAnswer(block)) {
+        probe.no_enclosure = IsNoEnclosureAnswer(block);
+        if (!probe.no_enclosure) {
           word |= kDriveWordIdentified;
           slot.bridge_kind = channel_.LastBridgeKind();
         }
@@ -141,6 +148,7 @@ void EnclosureDiscovery::RecordSlot(int k, EnclosureSlot& slot, IdentificationBl
   const FlashTarget probing{.probing = true, .probed_drive = k};
   if (flash_.ReadSPI(probing, 0, kFlashHeaderLength, header)) {
     slot.flash_type = header[kFlashTypeOffset];
+    slot.flash_type_known = true;
   }
 
   // Model: the controller's own product name, else the bridge's INQUIRY identity.
@@ -173,7 +181,11 @@ void EnclosureDiscovery::FillFromMemberQuery(int k, EnclosureSlot& slot,
                                              const IdentificationBlock& block) {
   channel_.clock().SleepMs(kQueryGapMs);
   std::array<uint8_t, 512> answer{};
-  if (channel_.QueryControllerOn(k, query::kMemberInfo, answer) != ControllerResult::kDone) return;
+  const ControllerResult member = channel_.QueryControllerOn(k, query::kMemberInfo, answer);
+  if (member != ControllerResult::kDone) {
+    probes_[k].failure = member;  // the record keeps no fresh member status
+    return;
+  }
   EnclosureStatus& record = records_[k];
   const IdentificationImage image(block);
   const uint8_t activity =

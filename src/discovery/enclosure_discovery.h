@@ -4,6 +4,7 @@
 // volumes ("drive letters") with the disk each lies on.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -25,6 +26,16 @@ struct LockedEnclosure {
   IdentificationBlock identification{};
 };
 
+// How one drive's queries went in the last probe, so a one-shot command can say why a drive is
+// missing or stale rather than leave it out in silence.
+struct DriveProbe {
+  bool opened = false;
+  bool answered_identification = false;  // the first identification query came back
+  bool no_enclosure = false;             // the controller said it is no enclosure
+  // The first query that failed (identification, enclosure or member information), or kDone.
+  ControllerResult failure = ControllerResult::kDone;
+};
+
 class EnclosureDiscovery {
  public:
   EnclosureDiscovery(ControllerChannel& channel, FlashAccess& flash, const VolumeTable& volumes,
@@ -44,6 +55,7 @@ class EnclosureDiscovery {
   // The physical-drive count taken at start-up bounds how many drives a run visits.
   void set_physical_drive_count(int count) { physical_drive_count_ = count; }
   const std::vector<DriveLetterRecord>& drive_letters() const { return drive_letters_; }
+  const std::array<DriveProbe, kMaxProbedDrives>& probes() const { return probes_; }
   const std::vector<std::string>& letter_list() const { return letter_list_; }
   const SchedulePeriods& periods() const { return periods_; }
   // Hybrid enclosures' periods are only taken when they carry them; tests may preset them.
@@ -63,6 +75,7 @@ class EnclosureDiscovery {
   std::vector<std::string> letter_list_;
   std::vector<DriveLetterRecord> drive_letters_;
   SchedulePeriods periods_;
+  std::array<DriveProbe, kMaxProbedDrives> probes_{};
 };
 
 }  // namespace ririzuv

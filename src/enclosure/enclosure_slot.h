@@ -16,7 +16,8 @@ inline constexpr uint32_t kDriveWordIdentified = 0x40;
 struct EnclosureSlot {
   uint32_t drive_word = 0;  // bits 0-3: physical drive number; 0x40: identified enclosure
   uint8_t bridge_kind = 0;
-  uint8_t flash_type = 0;  // byte 149 of the controller's SPI flash
+  uint8_t flash_type = 0;         // byte 149 of the controller's SPI flash
+  bool flash_type_known = false;  // false when the flash could not be read
   bool model_from_controller = false;
   bool ports_swapped = false;
   bool hybrid = false;

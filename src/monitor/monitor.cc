@@ -14,7 +14,12 @@ Monitor::Monitor(ControllerChannel& channel, FlashAccess& flash, const VolumeTab
       progress_(flash.progress()),
       product_title_(std::move(product_title)),
       discovery_(channel, flash, volumes, detect_records_, flags.ShuttingDown),
-      status_page_(view) {}
+      status_page_(view) {
+  // Shutting down ends the exchange in progress at its next read, not after the whole command.
+  channel_.set_cancel(&flags.ShuttingDown);
+}
+
+Monitor::~Monitor() { channel_.set_cancel(nullptr); }
 
 void Monitor::PauseBetweenQueries() {
   // The controller wants a pause between queries; the window keeps handling events meanwhile
@@ -35,6 +40,7 @@ Monitor::DriveSetSignature Monitor::ReadSignature() {
 
 void Monitor::Start() {
   flags.DeviceChangeCounter = 0;
+  burst_ticks_ = 0;
   flags.MaintenanceBusy = 0;
   current_index_ = 0;
   flags.UpgradeLock = kNoUpgradeSlot;

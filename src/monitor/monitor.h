@@ -37,6 +37,8 @@ struct MonitorHooks {
   std::function<void()> show_current_page;
   // After a detection has been adopted (for console output and the window's captions).
   std::function<void(const DetectionTables& tables)> detection_adopted;
+  // After each poll of the enclosure in shown slot `index`: whether its controller answered.
+  std::function<void(int index, bool answered)> poll_result;
 };
 
 inline constexpr int kMaxShownDevices = 2;
@@ -47,6 +49,9 @@ class Monitor {
  public:
   Monitor(ControllerChannel& channel, FlashAccess& flash, const VolumeTable& volumes,
           FormView& view, std::string product_title);
+  ~Monitor();
+  Monitor(const Monitor&) = delete;
+  Monitor& operator=(const Monitor&) = delete;
 
   MonitorFlags flags;
   MonitorHooks hooks;
@@ -141,6 +146,7 @@ class Monitor {
   std::array<std::chrono::system_clock::time_point, kMaxSlots> change_time_{};
   std::array<uint8_t, kMaxShownDevices> failure_counter_{};
   std::array<uint32_t, kMaxShownDevices> failed_polls_{};  // in a row; 0 while it answers
+  int burst_ticks_ = 0;  // Timer4 ticks since the first device change of the current burst
   std::array<bool, kMaxShownDevices> rebuild_active_{};
   std::array<std::string, kMaxSlots> captions_;
   DriveSetSignature stored_signature_;

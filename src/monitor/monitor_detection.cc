@@ -7,6 +7,15 @@
 #include "monitor/monitor.h"
 
 namespace ririzuv {
+namespace {
+
+// Each device change restarts the quiet period, so a device that keeps toggling would put the
+// detection off for ever. Forty 500 ms ticks after the first change of a burst it runs anyway:
+// four quiet periods, long enough for a hub's devices to settle, short enough that a new
+// enclosure shows within half a minute on the busiest bus.
+constexpr int kBurstTicksLimit = 40;
+
+}  // namespace
 
 void Monitor::RequestDetection() {
   // The worker fills a copy of the records; it is not running now (DetectInProgress is clear),
@@ -35,7 +44,8 @@ bool Monitor::DetectThreadStep() {
 
 void Monitor::Timer4Timer() {
   if (flags.DeviceChangeCounter.load() != 0) {
-    if (flags.DeviceChangeCounter.load() < kDeviceChangeQuiet) {
+    ++burst_ticks_;
+    if (flags.DeviceChangeCounter.load() < kDeviceChangeQuiet && burst_ticks_ < kBurstTicksLimit) {
       ++flags.DeviceChangeCounter;
       return;
     }
@@ -50,6 +60,7 @@ void Monitor::Timer4Timer() {
     }
     flags.DetectBusy = 1;
     flags.DeviceChangeCounter = 0;
+    burst_ticks_ = 0;
     const DriveSetSignature signature = ReadSignature();
     if (signature == stored_signature_) {
       view_.SetEnabled(control::kUpgradeButton, true);

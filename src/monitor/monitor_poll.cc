@@ -15,8 +15,9 @@
 namespace ririzuv {
 
 void Monitor::Timer2Timer() {
-  if (!flags.DeviceChangeCounter && !flags.DetectBusy && !flags.PollBusy &&
-      !flags.MaintenanceBusy && !flags.ShuttingDown) {
+  // The quiet period after a device change holds off the detection, not the polls: the
+  // enclosures that are there keep being watched while other devices come and go.
+  if (!flags.DetectBusy && !flags.PollBusy && !flags.MaintenanceBusy && !flags.ShuttingDown) {
     if (flags.WorkRequest.load() & work::kPollArmed) {
       flags.WorkRequest |= work::kPoll;
       flags.wake.Notify();
@@ -80,7 +81,7 @@ void Monitor::PollEnclosures() {
   ++poll_counter_;
   const std::string counter = HexByte(poll_counter_);
   Panel(3, "G = 2x, " + counter);
-  if (flags.DeviceChangeCounter || flags.DetectBusy || Aborted()) {
+  if (flags.DetectBusy || Aborted()) {
     flags.PollBusy = 0;
     return;
   }
@@ -114,6 +115,7 @@ void Monitor::PollEnclosures() {
       flags.PollBusy = 0;
       return;
     }
+    if (hooks.poll_result) hooks.poll_result(i, outcome == PollOutcome::kAnswered);
     if (outcome == PollOutcome::kFailed) {
       NoteNotAnswering(i);
       if (++failure_counter_[i] > 10) {

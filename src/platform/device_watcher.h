@@ -1,4 +1,4 @@
-// USB arrivals and removals, the cue to look for enclosures again. Events come on the watcher's
+// Disks arriving and leaving, the cue to look for enclosures again. Events come on the watcher's
 // own thread; the monitor hands them to the main thread (they only restart its quiet period).
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace ririzuv {
 
@@ -14,7 +15,7 @@ enum class DeviceChange { kArrived, kRemoved };
 
 struct DeviceEvent {
   DeviceChange change = DeviceChange::kArrived;
-  std::string device;  // system path of the USB device, for traces; may be empty
+  std::string device;  // system path of the disk, for traces; may be empty
 };
 
 struct WatchStart {
@@ -31,8 +32,12 @@ class DeviceWatcher {
   virtual void Stop() = 0;
 };
 
-// libudev monitor on USB devices. `root` is where /run/udev is looked for (tests pass a tree).
+// libudev monitor on whole disks that belong to the drive set. `root` is where /run/udev is
+// looked for (tests pass a tree).
 std::unique_ptr<DeviceWatcher> MakeUdevDeviceWatcher(std::filesystem::path root = "/");
+
+// Whether a disk's kernel name ("sdb", "loop0", "sdb1") is one of the drives scanned.
+bool IsDriveSetDisk(std::string_view name);
 
 // Delivers only what a test raises, on the test's thread.
 class FakeDeviceWatcher final : public DeviceWatcher {

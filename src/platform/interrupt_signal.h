@@ -1,4 +1,5 @@
-// Ctrl-C and SIGTERM as a flag a loop can look at, so a console command ends cleanly.
+// Ctrl-C and SIGTERM as a flag a loop can look at, so a console command ends cleanly. A second
+// signal ends the process at once, with the shell's exit code for it (128 + signal).
 #pragma once
 
 namespace ririzuv {

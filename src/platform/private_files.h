@@ -13,8 +13,8 @@ namespace ririzuv {
 [[nodiscard]] bool CreatePrivateFolder(const std::filesystem::path& folder, std::string* error);
 
 // Writes `contents` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`. The folder must exist.
+// `path`. The folder must exist. The file gets `mode` (0600 unless a caller says otherwise).
 [[nodiscard]] bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents,
-                                       std::string* error);
+                                       std::string* error, unsigned mode = 0600);
 
 }  // namespace ririzuv

@@ -1,5 +1,6 @@
 #include "platform/settings_store.h"
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -73,7 +74,27 @@ struct SettingsStore::Loaded {
   Json values = Json::object();
 };
 
-SettingsStore::SettingsStore(fs::path folder) : folder_(std::move(folder)) {}
+SettingsStore::SettingsStore(fs::path folder) : folder_(std::move(folder)) {
+  RemoveLeftoverTemporaryFiles();
+}
+
+// A write killed between creating its temporary file and the rename leaves "<key>.json.XXXXXX"
+// behind. Only old ones go: a young one may belong to another process writing right now.
+void SettingsStore::RemoveLeftoverTemporaryFiles() const {
+  constexpr auto kOldEnough = std::chrono::minutes(1);
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const size_t dot = name.rfind(".json.");
+    if (dot == std::string::npos || name.size() != dot + 6 + 6) continue;
+    std::error_code entry_ec;
+    if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) continue;
+    const auto written = it->last_write_time(entry_ec);
+    if (entry_ec || now - written < kOldEnough) continue;
+    fs::remove(it->path(), entry_ec);
+  }
+}
 
 fs::path SettingsStore::KeyFile(std::string_view key) const {
   static constexpr char kDigits[] = "0123456789ABCDEF";

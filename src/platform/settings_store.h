@@ -63,6 +63,7 @@ class SettingsStore {
 
  private:
   struct Loaded;
+  void RemoveLeftoverTemporaryFiles() const;
   Loaded Load(std::string_view key) const;
   bool Store(std::string_view key, Loaded& loaded);
   template <typename Apply>

@@ -20,6 +20,9 @@ namespace ririzuv {
 // The named lock that keeps two processes off the same enclosures' controllers: the desktop
 // program holds it while it runs, ririzuvctl for each run that talks to real enclosures.
 inline constexpr char kChannelLockName[] = "KV_GUI";
+// A virtual session touches no real enclosure, so it must not keep real ones from being used;
+// its own lock still keeps two virtual windows from running side by side.
+inline constexpr char kVirtualLockName[] = "KV_GUI.virtual";
 
 class Session {
  public:

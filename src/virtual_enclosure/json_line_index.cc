@@ -1,9 +1,45 @@
 #include "virtual_enclosure/json_line_index.h"
 
+#include <cstdint>
+#include <set>
+
 namespace ririzuv::virtual_enclosure {
 namespace {
 
 constexpr int kMaxDepth = 64;
+
+int HexValue(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) {
+    value <<= 4;
+    if (c >= '0' && c <= '9') {
+      value |= c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      value |= c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      value |= c - 'A' + 10;
+    }
+  }
+  return value;
+}
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
 
 }  // namespace
 
@@ -55,8 +91,7 @@ std::string JsonLineIndex::ReadString() {
   while (pos_ < text_.size() && text_[pos_] != '"') {
     if (text_[pos_] == '\\' && pos_ + 1 < text_.size()) {
       ++pos_;
-      const char c = text_[pos_];
-      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;  // \uXXXX keys are not expected here
+      AppendEscape(out);
     } else {
       out += text_[pos_];
     }
@@ -66,17 +101,63 @@ std::string JsonLineIndex::ReadString() {
   return out;
 }
 
+// One escape after its backslash, decoded the way the JSON parser decodes it, so that two keys
+// compare equal here exactly when they are equal to the parser ("\u0061" is "a").
+void JsonLineIndex::AppendEscape(std::string& out) {
+  const char c = text_[pos_];
+  switch (c) {
+    case 'n':
+      out += '\n';
+      return;
+    case 't':
+      out += '\t';
+      return;
+    case 'r':
+      out += '\r';
+      return;
+    case 'b':
+      out += '\b';
+      return;
+    case 'f':
+      out += '\f';
+      return;
+    case 'u':
+      break;
+    default:
+      out += c;
+      return;
+  }
+  if (pos_ + 4 >= text_.size()) return;
+  uint32_t code = HexValue(text_.substr(pos_ + 1, 4));
+  pos_ += 4;
+  if (code >= 0xD800 && code < 0xDC00 && pos_ + 6 < text_.size() && text_[pos_ + 1] == '\\' &&
+      text_[pos_ + 2] == 'u') {
+    const uint32_t low = HexValue(text_.substr(pos_ + 3, 4));
+    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    pos_ += 6;
+  }
+  AppendUtf8(out, code);
+}
+
 void JsonLineIndex::Value(const std::string& pointer, int depth) {
   if (pos_ >= text_.size() || depth > kMaxDepth) return;
   const char c = text_[pos_];
   if (c == '{') {
     ++pos_;
+    std::set<std::string> keys;
     while (true) {
       SkipSpace();
       if (pos_ >= text_.size() || text_[pos_] != '"') break;
       const int key_line = line_;
       const std::string child = pointer + "/" + Escape(ReadString());
-      lines_[child] = key_line;
+      if (!keys.insert(child).second) {
+        if (duplicate_pointer_.empty()) {
+          duplicate_pointer_ = child;
+          duplicate_line_ = key_line;
+        }
+      } else {
+        lines_[child] = key_line;
+      }
       SkipSpace();
       if (pos_ < text_.size() && text_[pos_] == ':') ++pos_;
       SkipSpace();

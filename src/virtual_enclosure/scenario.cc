@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <system_error>
 
 namespace ririzuv::virtual_enclosure {
 
@@ -52,15 +53,42 @@ Scenario DefaultScenario() {
 }
 
 ScenarioResult LoadScenarioFile(const std::string& path) {
+  ScenarioResult r;
+  // Only a regular file of a sane size: a FIFO would block the start for ever and a device such
+  // as /dev/zero would be read without end. The status follows symbolic links, as opening does.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (ec) {
+    r.error = "cannot open the file: " + ec.message();
+    return r;
+  }
+  if (std::filesystem::is_directory(status)) {
+    r.error = "cannot use it: it is a directory, not a scenario file";
+    return r;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    r.error = "cannot use it: not a regular file";
+    return r;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    ScenarioResult r;
     r.error = std::string("cannot open the file: ") + std::strerror(errno);
     return r;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return LoadScenario(text.str());
+  // The size is read as the file is, not asked beforehand: a file may grow, and some report 0.
+  std::string text(kMaxScenarioFileSize + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  if (in.bad()) {
+    r.error = std::string("cannot read the file: ") + std::strerror(errno);
+    return r;
+  }
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kMaxScenarioFileSize) {
+    r.error = "cannot use it: larger than " + std::to_string(kMaxScenarioFileSize / 1024) +
+              " KiB, which no scenario needs";
+    return r;
+  }
+  return LoadScenario(text);
 }
 
 }  // namespace ririzuv::virtual_enclosure

@@ -95,7 +95,9 @@ struct ScenarioResult {
 };
 
 [[nodiscard]] ScenarioResult LoadScenario(std::string_view json_text);
-// The error does not repeat the path: the caller names the file.
+// Larger scenario files are refused; the biggest sensible one is a few kilobytes.
+inline constexpr size_t kMaxScenarioFileSize = 4 * 1024 * 1024;
+// The error does not repeat the path: the caller names the file. Only regular files are read.
 [[nodiscard]] ScenarioResult LoadScenarioFile(const std::string& path);
 
 // Drive 0 a plain disk; drive 1 a mirroring enclosure (bridge kind 0) with two present disks of

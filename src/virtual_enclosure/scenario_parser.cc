@@ -99,18 +99,30 @@ ScenarioTime Seconds(const json& v, const std::string& pointer) {
   return std::chrono::duration_cast<ScenarioTime>(std::chrono::duration<double>(s));
 }
 
+// Whether a raw number may stand for a named value: yes for controller codes (a disk state or
+// an array mode the product does not know is worth scripting), no for the scenario's own
+// vocabulary (a drive kind, an event or fault type, a port order), where a number would name
+// nothing and be ignored.
+enum class RawCodes { kAllowed, kRefused };
+
 uint8_t NamedCode(const json& v, const std::string& pointer,
-                  std::initializer_list<std::pair<std::string_view, uint8_t>> names) {
+                  std::initializer_list<std::pair<std::string_view, uint8_t>> names,
+                  RawCodes raw = RawCodes::kAllowed) {
+  std::string known;
+  for (const auto& [name, code] : names) {
+    known += (known.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+  }
+  if (raw == RawCodes::kRefused && !v.is_string()) Fail(pointer, "expected one of: " + known);
   if (!v.is_string() || v.get<std::string>().rfind("0x", 0) == 0) {
+    if (raw == RawCodes::kRefused) Fail(pointer, "expected one of: " + known);
     return static_cast<uint8_t>(Unsigned(v, pointer, 0xFF));
   }
   const std::string s = v.get<std::string>();
   for (const auto& [name, code] : names) {
     if (s == name) return code;
   }
-  std::string known;
-  for (const auto& [name, code] : names) known += (known.empty() ? "" : ", ") + std::string(name);
-  Fail(pointer, "unknown value \"" + s + "\" (expected one of: " + known + ", or a number)");
+  Fail(pointer, "unknown value \"" + s + "\" (expected one of: " + known +
+                    (raw == RawCodes::kAllowed ? ", or a number)" : ")"));
 }
 
 uint8_t DiskState(const json& v, const std::string& pointer) {
@@ -265,7 +277,8 @@ void ParseEnclosure(const json& d, const std::string& p, unsigned k, DriveSetup&
     s.firmware_revision[5] = static_cast<uint8_t>(code);
   }
   if (const json* v = Find(d, "port_order")) {
-    s.ports_swapped = NamedCode(*v, Join(p, "port_order"), {{"normal", 0}, {"swapped", 1}}) != 0;
+    s.ports_swapped = NamedCode(*v, Join(p, "port_order"), {{"normal", 0}, {"swapped", 1}},
+                                RawCodes::kRefused) != 0;
   }
   if (const json* v = Find(d, "not_enclosure"))
     s.not_enclosure = Bool(*v, Join(p, "not_enclosure"));
@@ -362,8 +375,8 @@ void ParseDrive(const json& d, const std::string& p, Scenario& scenario,
   seen[k] = true;
   const json* kind = Find(d, "kind");
   if (!kind) Fail(p, "needs \"kind\" (\"absent\", \"disk\" or \"enclosure\")");
-  const uint8_t kind_code =
-      NamedCode(*kind, Join(p, "kind"), {{"absent", 0}, {"disk", 1}, {"enclosure", 2}});
+  const uint8_t kind_code = NamedCode(
+      *kind, Join(p, "kind"), {{"absent", 0}, {"disk", 1}, {"enclosure", 2}}, RawCodes::kRefused);
   DriveSetup& drive = scenario.drives[k];
   drive = kind_code == 2 ? EnclosureDriveSetup() : kind_code == 1 ? PlainDiskSetup() : DriveSetup{};
   if (kind_code != 2) {
@@ -399,7 +412,8 @@ void ParseEvent(const json& e, const std::string& p, Scenario& scenario) {
                                   {"controller_stop", 7},
                                   {"controller_start", 8},
                                   {"environment", 9},
-                                  {"smart_update", 10}});
+                                  {"smart_update", 10}},
+                                 RawCodes::kRefused);
   ScenarioEvent event;
   event.kind = static_cast<EventKind>(code);
   switch (event.kind) {
@@ -504,7 +518,8 @@ void ParseFault(const json& f, const std::string& p, Scenario& scenario) {
                                                  {"ata_error", 5},
                                                  {"flash_error", 6},
                                                  {"stuck_bit", 7},
-                                                 {"controller_lost", 8}}));
+                                                 {"controller_lost", 8}},
+                                                RawCodes::kRefused));
   switch (fault.kind) {
     case FaultKind::kReadError:
       CheckKeys(f, p, {"type", "drive", "lba", "from", "until", "times"});
@@ -606,6 +621,25 @@ Scenario ParseScenario(const json& root) {
   return scenario;
 }
 
+// The library's tree builder, with its errors kept instead of thrown: a number too large for a
+// double arrives as an out-of-range error, not as a parse error, and must not escape either.
+class SyntaxCheck : public nlohmann::detail::json_sax_dom_parser<json> {
+ public:
+  explicit SyntaxCheck(json& root) : json_sax_dom_parser(root, false) {}
+
+  template <class Exception>
+  bool parse_error(size_t position, const std::string& /*token*/, const Exception& error) {
+    failed = true;
+    offset = position;
+    message = error.what();
+    return false;
+  }
+
+  bool failed = false;
+  size_t offset = 0;
+  std::string message;
+};
+
 }  // namespace
 
 // The port order travels in bit 0x10 of the identification byte that also holds the firmware
@@ -640,24 +674,37 @@ std::vector<std::string> ScenarioWarnings(const Scenario& scenario) {
 ScenarioResult LoadScenario(std::string_view json_text) {
   ScenarioResult result;
   json root;
+  SyntaxCheck check(root);
   try {
-    root = json::parse(json_text.begin(), json_text.end());
-  } catch (const json::parse_error& e) {
-    const size_t offset = e.byte == 0 ? 0 : e.byte - 1;
+    json::sax_parse(json_text.begin(), json_text.end(), &check);
+  } catch (const json::exception& e) {
+    // The library reports through the handler; this is for whatever it throws all the same.
+    result.error = "line 1: not valid JSON: " + std::string(e.what());
+    return result;
+  }
+  if (check.failed) {
+    const size_t offset = check.offset == 0 ? 0 : check.offset - 1;
     result.error = "line " + std::to_string(JsonLineIndex::LineAtOffset(json_text, offset)) +
-                   ": not valid JSON: " + e.what();
+                   ": not valid JSON: " + check.message;
+    return result;
+  }
+  const JsonLineIndex index(json_text);
+  if (!index.duplicate_pointer().empty()) {
+    const std::string& pointer = index.duplicate_pointer();
+    result.error = "line " + std::to_string(index.duplicate_line()) + ": " + pointer +
+                   ": the key \"" + pointer.substr(pointer.rfind('/') + 1) +
+                   "\" is given twice in one object";
     return result;
   }
   try {
     result.scenario = ParseScenario(root);
     result.warnings = ScenarioWarnings(result.scenario);
   } catch (const ScenarioError& e) {
-    const JsonLineIndex index(json_text);
     const std::string where = e.pointer.empty() ? "(top level)" : e.pointer;
     result.error =
         "line " + std::to_string(index.LineOf(e.pointer)) + ": " + where + ": " + e.message;
   } catch (const json::exception& e) {
-    result.error = std::string("scenario not understood: ") + e.what();
+    result.error = std::string("line 1: scenario not understood: ") + e.what();
   }
   return result;
 }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTextDocumentFragment>
 #include <QTimer>
 
 #include "app/image_button.h"
@@ -77,6 +78,11 @@ TEST_F(QtFormViewTest, HintsPicturesProgressAndTitle) {
   view_.SetHint("Image0_D1", "Virtual RAID [E]");
   EXPECT_EQ(window_.findChild<QWidget*>("Image0_D1")->toolTip(), "Virtual RAID [E]");
   EXPECT_EQ(window_.findChild<QWidget*>("Image0_D1")->toolTipDuration(), 6000);
+  // A device caption that looks like markup shows as the text it is.
+  view_.SetHint("Image0_D2", "<b>Box</b> <img src=x> [F]");
+  EXPECT_EQ(QTextDocumentFragment::fromHtml(window_.findChild<QWidget*>("Image0_D2")->toolTip())
+                .toPlainText(),
+            "<b>Box</b> <img src=x> [F]");
   view_.SetImageVariant("Image2_D2", ImageVariant::kYellow);
   EXPECT_EQ(window_.findChild<ImageButton*>("Image2_D2")->variant(), ImageVariant::kYellow);
   view_.SetProgress("ProgressBar1", 42);

@@ -155,5 +155,44 @@ check "Ctrl-C gets the waiting message" grep -qx "Firmware is upgrading, please 
 check "firmware upgrade success text" grep -q "^Firmware Upgrade Message: Firmware Upgrade 3/3 completed!" "$work/err"
 check "backup holds the whole flash" test "$(stat -c %s "$work/backup.bin")" -eq 65536
 
+# Scripts get one JSON object per line; device texts never reach the terminal raw.
+printf '{"drives": [{"drive": 1, "kind": "enclosure", "product_name": "Box\\u001b]0;x\\u0007\\r\\nfake"}]}\n' \
+  >"$work/hostile.json"
+"$ctl" --virtual=$work/hostile.json monitor --for 2 --json >"$work/lines"
+check "monitor --json gives JSON lines" python3 -c '
+import json,sys; lines=[json.loads(l) for l in open(sys.argv[1])]
+assert [l["event"] for l in lines][:2]==["started","detected"] and lines[-1]["event"]=="stopped", lines
+assert lines[1]["devices"][0]["caption"].startswith("Box\x1b]0;x\x07\r\nfake"), lines[1]' "$work/lines"
+"$ctl" --virtual=$work/hostile.json detect >"$work/out"
+check "text output escapes control bytes" grep -qF 'Box\x1B]0;x\x07\x0D\x0Afake' "$work/out"
+check "no raw escape reaches the terminal" test "$(tr -d -c '\033\r' <"$work/out" | wc -c)" -eq 0
+
+# One-shot commands say which drive failed and how, and exit 1; an unread flash has no type.
+cat >"$work/partial.json" <<'JSON'
+{"drives": [{"drive": 1, "kind": "enclosure"}, {"drive": 2, "kind": "enclosure"}],
+ "faults": [{"type": "withhold_reply", "drive": 1, "command": "0x17"},
+            {"type": "wrong_status", "drive": 2, "command": 32}]}
+JSON
+"$ctl" --virtual=$work/partial.json detect >"$work/out" 2>"$work/err"; code=$?
+check "detect with a failing drive exits 1" test $code -eq 1
+check "detect names the failing drive" grep -qx "ririzuvctl: drive 1: no reply from the controller (F2)" "$work/err"
+check "unread flash type is unknown" grep -q "drive 2, .*flash type unknown" "$work/out"
+"$ctl" --virtual --drive 0 status >/dev/null 2>"$work/err"; code=$?
+check "status of a named drive that does not answer exits 1" test $code -eq 1
+check "status of a named drive says why" grep -qx "ririzuvctl: drive 0: no reply from the controller (F2)" "$work/err"
+
+# Output that cannot be written is a failure, and a scenario must be a regular file.
+"$ctl" --virtual status >/dev/full 2>"$work/err"; code=$?
+check "full standard output exits 1" test $code -eq 1
+check "full standard output says why" grep -q "No space left on device" "$work/err"
+timeout 10 "$ctl" --virtual=/dev/zero detect >/dev/null 2>"$work/err"; code=$?
+check "a device as scenario exits 2" test $code -eq 2
+check "a device as scenario is refused" grep -q "not a regular file" "$work/err"
+ln -s "$work/victim" "$work/planted.bin"
+"$ctl" --virtual --drive 1 flash read 0 256 -o "$work/planted.bin" >/dev/null
+check "flash read replaces a planted link, never follows it" test ! -e "$work/victim"
+"$ctl" --virtual --drive 1 flash read 0 256 -o "$work/no/such/folder.bin" >/dev/null 2>"$work/err"
+check "flash read checks the path first" grep -q "No such file or directory" "$work/err"
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -38,11 +38,15 @@ TEST(CliOptions, BadInputSaysWhat) {
   const Case cases[] = {
       {{}, "no command given"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
-      {{"--drive", "16", "status"}, "--drive takes a drive number from 0 to 15, not '16'"},
-      {{"--drive", "x", "status"}, "--drive takes a drive number from 0 to 15, not 'x'"},
+      {{"--drive", "10", "status"}, "--drive takes a drive number from 0 to 9, not '10'"},
+      {{"--drive", "x", "status"}, "--drive takes a drive number from 0 to 9, not 'x'"},
       {{"status", "--drive"}, "--drive needs a drive number"},
       {{"--bogus", "status"}, "unknown option '--bogus'"},
-      {{"monitor", "--for", "-3"}, "--for takes a number of seconds"},
+      {{"monitor", "--for", "-3"}, "--for takes a number of seconds from 0 to 31536000"},
+      // Non-finite and huge values would overflow the conversion to nanoseconds.
+      {{"monitor", "--for", "nan"}, "--for takes a number of seconds from 0 to 31536000"},
+      {{"monitor", "--for", "inf"}, "--for takes a number of seconds from 0 to 31536000"},
+      {{"monitor", "--for", "1e10"}, "--for takes a number of seconds from 0 to 31536000"},
       {{"--virtual=", "status"}, "--virtual= needs a scenario file name"},
       {{"detect", "all"}, "detect takes no arguments, not 'all'"},
       {{"status", "-0x5"}, "status takes no arguments, not '-0x5'"},

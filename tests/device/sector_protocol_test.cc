@@ -139,6 +139,27 @@ TEST_F(ChannelTest, FaultPaths) {
   EXPECT_EQ(channel.QueryControllerOn(1, 0x10, out), ControllerResult::kDone);
 }
 
+// Shutting down must not wait for a whole frame and a 3-second reply wait on a slow device.
+TEST_F(ChannelTest, CancelEndsTheExchangeAtTheNextRead) {
+  std::atomic<uint8_t> cancel{0};
+  channel.set_cancel(&cancel);
+  cancel = 1;
+  EXPECT_EQ(channel.QueryControllerOn(1, 0x10, out), ControllerResult::kCommandReadFailed);
+  EXPECT_TRUE(io.ReadLbas().empty());
+  EXPECT_EQ(io.closes, 1);
+
+  // Cancelled while waiting for the reply: no further polls.
+  cancel = 0;
+  io.commands.clear();
+  ui.on_pump = [&] {
+    if (io.CountReads(17) == 2) cancel = 1;
+  };
+  EXPECT_EQ(channel.QueryControllerOn(1, 0x11, out), ControllerResult::kNoReply);
+  EXPECT_EQ(io.CountReads(17), 2);
+  EXPECT_LT(clock.SinceStart(), std::chrono::milliseconds(100));
+  channel.set_cancel(nullptr);
+}
+
 TEST_F(ChannelTest, SelectionRuleFollowsDetection) {
   io.openable = {1, 2};
   io.reply = ScriptedDriveIo::Reply(0x20);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real desktop program under a virtual X display on the virtual enclosure: once the first
 # detection is shown, the Status page says what the enclosure holds (read from the form dump the
-# program writes when asked; a screenshot is kept), a second copy leaves at once with code 0, and
-# a close request from the window manager ends the process within a second.
+# program writes when asked; a screenshot is kept), a second copy says so and leaves at once
+# with code 0, and a close request from the window manager ends the process within a second.
 set -u
 ririzuv=$1
 artifacts=$2
@@ -33,10 +33,12 @@ timeout 5 "$ririzuv" --virtual >"$work/second.log" 2>&1
 code=$?
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ $code -eq 0 ] || fail "second copy exited with $code"
-[ ! -s "$work/second.log" ] || fail "second copy printed: $(cat "$work/second.log")"
+grep -q "^ririzuv: already running" "$work/second.log" || fail "second copy said: $(cat "$work/second.log")"
 second_ms=$elapsed_ms
 [ $second_ms -lt 2000 ] || fail "second copy took ${second_ms} ms"
 kill -0 $pid 2>/dev/null || fail "the first copy ended when the second started"
+# The virtual window leaves the real enclosures' lock free for real runs.
+flock -n "$XDG_RUNTIME_DIR/KV_GUI.lock" true || fail "the virtual window holds the real lock"
 
 start=$(date +%s%N)
 "$(dirname "$0")/close_window.py" "RIRI ZUV" || fail "could not ask the window to close"
@@ -46,5 +48,10 @@ wait $pid
 code=$?
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ $code -eq 0 ] || fail "exit code $code after close: $(cat "$work/first.log")"
+# A display that answers nowhere: one line and exit code 2, not Qt's abort.
+DISPLAY=:77 QT_QPA_PLATFORM= "$ririzuv" --virtual >"$work/nodisplay.log" 2>&1
+code=$?
+[ $code -eq 2 ] || fail "a dead display gave exit code $code"
+[ "$(wc -l <"$work/nodisplay.log")" -eq 1 ] || fail "a dead display printed: $(cat "$work/nodisplay.log")"
 echo "second copy: ${second_ms} ms to exit; closed in ${elapsed_ms} ms; screenshot $artifacts/desktop_status_page.png"
 echo "1 passed, 0 failed"

@@ -403,8 +403,7 @@ TEST_F(MonitorPollTest, UncheckedDevicesAreNotQueried) {
 }
 
 TEST_F(MonitorPollTest, BusyFlagsStopThePollBeforeAnyQuery) {
-  for (auto* flag : {&m.flags.DetectBusy, &m.flags.MaintenanceBusy, &m.flags.ShuttingDown,
-                     &m.flags.DeviceChangeCounter}) {
+  for (auto* flag : {&m.flags.DetectBusy, &m.flags.MaintenanceBusy, &m.flags.ShuttingDown}) {
     const size_t passes = masks.size();
     *flag = 1;
     m.PollEnclosures();
@@ -494,7 +493,8 @@ TEST_F(MonitorPollTest, Timer2ArmsThenRequestsPolls) {
   };
   const std::vector<Case> cases = {{"DetectBusy", &m.flags.DetectBusy, 0x10},
                                    {"PollBusy", &m.flags.PollBusy, 0x10},
-                                   {"DeviceChangeCounter", &m.flags.DeviceChangeCounter, 0x10},
+                                   // The quiet period holds off the detection only.
+                                   {"DeviceChangeCounter", &m.flags.DeviceChangeCounter, 0x11},
                                    {"ShuttingDown", &m.flags.ShuttingDown, 0x10},
                                    {"MaintenanceBusy", &m.flags.MaintenanceBusy, 0x00}};
   for (const Case& c : cases) {

@@ -32,7 +32,7 @@ TEST(DeviceWatcherTest, WithoutTheUdevServiceItSaysWhyInsteadOfStarting) {
   const WatchStart start = watcher->Start([](const DeviceEvent&) {});
   EXPECT_FALSE(start.started);
   EXPECT_EQ(start.reason,
-            "the udev service is not running: USB devices arriving or leaving are not noticed");
+            "the udev service is not running: disks arriving or leaving are not noticed");
 }
 
 // The monitor can be created even where no events come; starting and stopping its thread, and
@@ -46,6 +46,21 @@ TEST(DeviceWatcherTest, UdevWatcherStartsAndStopsItsThread) {
   ASSERT_TRUE(watcher->Start([](const DeviceEvent&) {}).started);
   watcher->Stop();
   watcher->Stop();
+}
+
+}  // namespace
+}  // namespace ririzuv
+
+namespace ririzuv {
+namespace {
+
+// Only the disks the product scans restart the quiet period; everything else that comes and
+// goes (partitions, loop devices, NVMe) does not.
+TEST(DeviceWatcherTest, OnlyScannedWholeDisksCount) {
+  for (const char* name : {"sda", "sdj", "sdab"}) EXPECT_TRUE(IsDriveSetDisk(name)) << name;
+  for (const char* name : {"sdb1", "loop0", "nvme0n1", "dm-0", "sd", "", "sr0", "sdB"}) {
+    EXPECT_FALSE(IsDriveSetDisk(name)) << name;
+  }
 }
 
 }  // namespace

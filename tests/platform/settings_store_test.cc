@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+
 #include "platform/temp_folder.h"
 
 namespace ririzuv {
@@ -140,6 +142,34 @@ TEST_F(SettingsStoreTest, WriteFailureSaysWhy) {
   temp_.Write("config", "a file where the folder should be");
   EXPECT_FALSE(store_.WriteString(kKey, "Port", "25"));
   EXPECT_NE(store_.TakeError().find("config"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ririzuv
+
+namespace ririzuv {
+namespace {
+
+// A kill between creating the temporary file and the rename leaves it behind; the next start
+// clears old ones and leaves a fresh one (another process may be writing it) and other files.
+TEST(SettingsStoreLeftovers, OldTemporaryFilesAreRemovedAtStart) {
+  testing::TempFolder temp;
+  const std::filesystem::path folder = temp.path();
+  const auto an_hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const char* name :
+       {"KEY.json.Ab3xYz", "KEY.json.fresh1", "KEY.json", "notes.json.bak", "KEY.json.damaged"}) {
+    temp.Write(name, "{}");
+    if (std::string(name) != "KEY.json.fresh1") {
+      std::filesystem::last_write_time(folder / name, an_hour_ago);
+    }
+  }
+  SettingsStore store(folder);
+  std::set<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    left.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, (std::set<std::string>{"KEY.json.fresh1", "KEY.json", "notes.json.bak",
+                                         "KEY.json.damaged"}));
 }
 
 }  // namespace

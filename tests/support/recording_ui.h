@@ -1,6 +1,7 @@
 // A UiPort that records everything shown, so tests assert on exact texts and captions.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,7 +28,10 @@ class RecordingUi final : public UiPort {
     panels[panel] = std::string(text);
     panel_history.push_back({panel, std::string(text)});
   }
-  void ProcessPendingEvents() override { ++pumps; }
+  void ProcessPendingEvents() override {
+    ++pumps;
+    if (on_pump) on_pump();
+  }
   std::string PanelText(int panel) const override {
     auto it = panels.find(panel);
     return it == panels.end() ? std::string() : it->second;
@@ -37,6 +41,7 @@ class RecordingUi final : public UiPort {
   std::map<int, std::string> panels;
   std::vector<std::pair<int, std::string>> panel_history;
   int pumps = 0;
+  std::function<void()> on_pump;  // what a user does while events are handled
 
  private:
   std::mutex mutex_;

@@ -3,9 +3,11 @@
 #include "virtual_enclosure/scenario.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
+#include "platform/temp_folder.h"
 #include "virtual_enclosure/rig.h"
 
 namespace ririzuv::virtual_enclosure {
@@ -102,6 +104,22 @@ TEST(ScenarioTest, ErrorsNameTheLine) {
       {"{\"faults\": [\n{\"type\": \"latency\", \"drive\": 0}]}", "line 2:", "latency_us"},
       {"{\"events\": [{\"at\": -1, \"type\": \"controller_stop\", \"drive\": 1}]}",
        "line 1:", "/events/0/at"},
+      // A number beyond a double's range is a syntax fault, not a crash.
+      {"{\"drives\": [\n{\"drive\": 1, \"kind\": \"enclosure\",\n \"flash_type\": 1e999}]}",
+       "line 3:", "number overflow"},
+      // Duplicate keys: the library would keep the last one and hide the invalid first.
+      {"{\"drives\": [{\"drive\": 1, \"kind\": \"enclosure\",\n"
+       "  \"array_mode\": \"bogus\",\n  \"array_mode\": \"jbod\"}]}",
+       "line 3:", "\"array_mode\" is given twice"},
+      {"{\"name\": \"a\",\n \"n\\u0061me\": \"b\"}", "line 2:", "/name"},
+      // Numbers where the scenario's own names are expected would be ignored.
+      {"{\"drives\": [{\"drive\": 1, \"kind\": 7}]}", "line 1:", "/drives/0/kind"},
+      {"{\"drives\": [{\"drive\": 1, \"kind\": \"enclosure\", \"port_order\": 1}]}",
+       "line 1:", "\"normal\", \"swapped\""},
+      {"{\"drives\": [{\"drive\": 1, \"kind\": \"enclosure\"}],\n"
+       " \"events\": [{\"at\": 1, \"type\": 42, \"drive\": 1}]}",
+       "line 2:", "/events/0/type"},
+      {"{\"faults\": [\n{\"type\": \"0x4D\", \"drive\": 1}]}", "line 2:", "/faults/0/type"},
   };
   for (const Case& c : cases) {
     const ScenarioResult r = LoadScenario(c.text);
@@ -111,6 +129,39 @@ TEST(ScenarioTest, ErrorsNameTheLine) {
   }
   const ScenarioResult missing = LoadScenarioFile("/nonexistent/scenario.json");
   EXPECT_NE(missing.error.find("cannot open"), std::string::npos);
+}
+
+TEST(ScenarioTest, RawCodesStayAllowedForControllerValues) {
+  const Scenario s = Load(
+      "{\"drives\": [{\"drive\": 1, \"kind\": \"enclosure\", \"array_mode\": 9,"
+      " \"members\": [{\"port\": 0, \"state\": \"0x37\"}]}]}");
+  EXPECT_EQ(s.drives[1].enclosure.state.array_mode, 9);
+  EXPECT_EQ(s.drives[1].enclosure.state.ports[0].state, 0x37);
+}
+
+// Only regular files of a sane size are read: a FIFO would block and /dev/zero never ends.
+TEST(ScenarioTest, OnlyRegularFilesOfSaneSizeAreRead) {
+  ririzuv::testing::TempFolder folder;
+  const std::string fifo = (folder.path() / "pipe.json").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  folder.Write("big.json", std::string(kMaxScenarioFileSize + 1, ' '));
+  struct Case {
+    std::string path;
+    const char* mentions;
+  };
+  const Case cases[] = {
+      {folder.path().string(), "is a directory"},
+      {fifo, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {(folder.path() / "big.json").string(), "larger than"},
+  };
+  for (const Case& c : cases) {
+    const ScenarioResult r = LoadScenarioFile(c.path);
+    EXPECT_NE(r.error.find(c.mentions), std::string::npos) << c.path << ": " << r.error;
+  }
+  folder.Write("ok.json", "{\"name\": \"fine\"}");
+  const ScenarioResult ok = LoadScenarioFile((folder.path() / "ok.json").string());
+  EXPECT_TRUE(ok.ok()) << ok.error;
 }
 
 TEST(ScenarioTest, PulledDiskDisappearsAtItsTime) {

@@ -1,5 +1,7 @@
 #include "platform/interrupt_signal.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 namespace ririzuv {
@@ -7,7 +9,11 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void OnSignal(int) { g_interrupted = 1; }
+// The first signal asks for a clean end; a second one means the user will not wait for it.
+void OnSignal(int signal) {
+  if (g_interrupted != 0) _exit(128 + signal);
+  g_interrupted = 1;
+}
 
 }  // namespace
 

@@ -41,7 +41,8 @@ bool CreatePrivateFolder(const fs::path& folder, std::string* error) {
   return true;
 }
 
-bool WriteFileAtomically(const fs::path& path, std::string_view contents, std::string* error) {
+bool WriteFileAtomically(const fs::path& path, std::string_view contents, std::string* error,
+                         unsigned mode) {
   std::string temp = path.string() + ".XXXXXX";
   // mkstemp creates the file 0600 and never follows or reuses an existing name.
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -58,7 +59,7 @@ bool WriteFileAtomically(const fs::path& path, std::string_view contents, std::s
     }
     done += static_cast<size_t>(n);
   }
-  if (fchmod(fd, 0600) != 0 || fsync(fd) != 0) {
+  if (fchmod(fd, static_cast<mode_t>(mode)) != 0 || fsync(fd) != 0) {
     const int e = errno;
     close(fd);
     unlink(temp.c_str());

@@ -28,7 +28,7 @@ class UdevDeviceWatcher final : public DeviceWatcher {
     std::error_code ec;
     if (!std::filesystem::exists(root_ / "run/udev/control", ec)) {
       return {false,
-              "the udev service is not running: USB devices arriving or leaving are "
+              "the udev service is not running: disks arriving or leaving are "
               "not noticed"};
     }
     errno = 0;
@@ -36,8 +36,9 @@ class UdevDeviceWatcher final : public DeviceWatcher {
     if (udev_ == nullptr) return Fail("cannot reach udev");
     monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
     if (monitor_ == nullptr) return Fail("cannot create a udev monitor");
-    // Whole USB devices only, not their interfaces: one event per plug or unplug.
-    if (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "usb", "usb_device") < 0 ||
+    // Whole disks only: a mouse, a hub or a phone charging says nothing about the drive set,
+    // and a device that keeps reconnecting must not keep restarting the quiet period.
+    if (udev_monitor_filter_add_match_subsystem_devtype(monitor_, "block", "disk") < 0 ||
         udev_monitor_enable_receiving(monitor_) < 0) {
       return Fail("cannot listen to udev");
     }
@@ -73,7 +74,7 @@ class UdevDeviceWatcher final : public DeviceWatcher {
   WatchStart Fail(const char* what) {
     const int error = errno;
     Stop();
-    std::string reason = std::string(what) + ": USB devices arriving or leaving are not noticed";
+    std::string reason = std::string(what) + ": disks arriving or leaving are not noticed";
     if (error != 0) reason += std::string(" (") + std::strerror(error) + ")";
     return {false, reason};
   }
@@ -91,8 +92,9 @@ class UdevDeviceWatcher final : public DeviceWatcher {
       if (device == nullptr) continue;
       const char* action = udev_device_get_action(device);
       const char* path = udev_device_get_syspath(device);
+      const char* name = udev_device_get_sysname(device);
       const std::string_view act = action != nullptr ? action : "";
-      if (act == "add" || act == "remove") {
+      if ((act == "add" || act == "remove") && IsDriveSetDisk(name != nullptr ? name : "")) {
         on_event_({act == "add" ? DeviceChange::kArrived : DeviceChange::kRemoved,
                    path != nullptr ? path : ""});
       }
@@ -109,6 +111,16 @@ class UdevDeviceWatcher final : public DeviceWatcher {
 };
 
 }  // namespace
+
+bool IsDriveSetDisk(std::string_view name) {
+  // The drives the product scans are the SCSI disks sda, sdb, ...; loop, RAM, device-mapper
+  // and NVMe disks come and go for other reasons.
+  if (name.size() < 3 || name.substr(0, 2) != "sd") return false;
+  for (char c : name.substr(2)) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
 
 std::unique_ptr<DeviceWatcher> MakeUdevDeviceWatcher(std::filesystem::path root) {
   return std::make_unique<UdevDeviceWatcher>(std::move(root));
