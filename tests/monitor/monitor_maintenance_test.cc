@@ -86,8 +86,6 @@ TEST(MonitorMaintenanceTest, NoPollNoDetectionAndNoQueryReachTheLockedEnclosure)
   EXPECT_TRUE(detected_during_run);
   EXPECT_FALSE(handed_over);
   EXPECT_EQ(smart_fetches, 0);
-  // Once the upgrade has ended, what waited is served.
-  EXPECT_TRUE(m.TRaidThreadStep(inline_dispatcher));
 
   for (uint8_t op : rig.NewOpcodes(1)) {
     EXPECT_TRUE(op == 0x20 || op == 0x23 || op == 0x25) << "opcode " << +op;
@@ -96,6 +94,9 @@ TEST(MonitorMaintenanceTest, NoPollNoDetectionAndNoQueryReachTheLockedEnclosure)
   // meanwhile gave way to the upgrade.
   const auto other = rig.NewOpcodes(2);
   EXPECT_EQ(std::count(other.begin(), other.end(), 0x17), 1);
+  // Once the upgrade has ended, what waited is served (polls go on through a quiet period).
+  EXPECT_TRUE(m.TRaidThreadStep(inline_dispatcher));
+  EXPECT_EQ(rig.NewOpcodes(1), std::vector<uint8_t>{0x17});
   EXPECT_EQ(m.flags.MaintenanceBusy, 0);
   EXPECT_EQ(m.flags.UpgradeLock, 256);
 }
