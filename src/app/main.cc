@@ -1,5 +1,6 @@
 // ririzuv: the desktop program.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtGlobal>
 #include <chrono>
@@ -96,11 +97,11 @@ int main(int argc, char** argv) {
   // SIGTERM (logout, `kill`) closes the window like the user would, guard included; each signal
   // is one close attempt, so a refused one does not come back every 100 ms.
   ririzuv::WatchInterruptSignals();
-  QTimer interrupt_check;
-  QObject::connect(&interrupt_check, &QTimer::timeout, [&shell] {
+  QSocketNotifier interrupt_notifier(ririzuv::InterruptSignalFd(), QSocketNotifier::Read);
+  QObject::connect(&interrupt_notifier, &QSocketNotifier::activated, [&shell] {
+    ririzuv::DrainInterruptSignalFd();
     if (ririzuv::ConsumeInterruptRequest()) shell.window().close();
   });
-  interrupt_check.start(100);
 
   // RIRIZUV_STARTUP_TRACE=1: say when the first Status page has been drawn (for measuring).
   // RIRIZUV_FORM_DUMP=FILE: then write what the window's controls show to FILE (for tests that

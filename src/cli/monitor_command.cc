@@ -154,13 +154,17 @@ class ConsoleMonitor {
     std::deque<DeviceEvent> events;
     auto watcher = s_.MakeWatcher();
     const WatchStart started = watcher->Start([&](const DeviceEvent& e) {
-      std::lock_guard lock(events_mutex);
-      events.push_back(e);
+      {
+        std::lock_guard lock(events_mutex);
+        events.push_back(e);
+      }
+      loop.Wake();
     });
     if (!started.started && !o.use_virtual) {
       err << "ririzuvctl: device changes are not watched: " << started.reason << "\n";
     }
     WatchInterruptSignals();
+    SetInterruptCallback([&loop] { loop.Wake(); });
     loop.set_idle([&] {
       if (InterruptRequested() || !output_.ok()) loop.Quit();
       // A dropped enclosure is checked again now and then; it answers again or drops again.
@@ -198,6 +202,7 @@ class ConsoleMonitor {
     loop.Run(o.for_seconds.value_or(0));
     threads.Stop();
     if (mail) mail->Stop();
+    SetInterruptCallback(nullptr);
     watcher->Stop();
     if (o.stats) {
       const auto& busy = loop.longest_busy();

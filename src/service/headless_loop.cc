@@ -18,6 +18,14 @@ void HeadlessLoop::RunOnMainThread(const std::function<void()>& work) {
   cv_.wait(lock, [&] { return task->done || quit_.load(); });
 }
 
+void HeadlessLoop::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  cv_.notify_all();
+}
+
 void HeadlessLoop::Quit() {
   {
     std::lock_guard lock(mutex_);
@@ -99,13 +107,19 @@ void HeadlessLoop::Run(double seconds) {
   while (!quit_.load()) {
     if (seconds > 0 && clock_.SinceStart() >= end) break;
     const auto due = Turn();
-    // Sleep until the next timer is due (at most 100 ms, so Ctrl-C and device changes are
-    // seen promptly); handed-over work wakes the loop at once.
-    auto next = std::min(due, clock_.SinceStart() + std::chrono::milliseconds(100));
+    // Sleep until the next timer is due; handed-over work, Wake() (Ctrl-C, device changes) and
+    // Quit() end the sleep at once. An idle loop wakes for nothing else.
+    auto next = due;
     if (seconds > 0) next = std::min(next, end);
-    const auto wait = std::max(std::chrono::nanoseconds(0), next - clock_.SinceStart());
     std::unique_lock lock(mutex_);
-    cv_.wait_for(lock, wait, [&] { return !tasks_.empty() || quit_.load(); });
+    auto ready = [&] { return !tasks_.empty() || woken_ || quit_.load(); };
+    if (next == std::chrono::nanoseconds::max()) {
+      cv_.wait(lock, ready);
+    } else {
+      const auto wait = std::max(std::chrono::nanoseconds(0), next - clock_.SinceStart());
+      cv_.wait_for(lock, wait, ready);
+    }
+    woken_ = false;
     lock.unlock();
     last_responsive_ = clock_.SinceStart();  // waiting idle is not a stall
   }

@@ -36,6 +36,8 @@ class HeadlessLoop final : public MainThreadDispatcher {
   // due. Returns when the next enabled timer is due (nanoseconds::max() when none is).
   std::chrono::nanoseconds Turn();
   void Quit();
+  // Makes the loop take a turn now (from any thread): an event it should look at has come.
+  void Wake();
   // Called on every loop turn (e.g. to deliver device-change events).
   void set_idle(std::function<void()> idle) { idle_ = std::move(idle); }
 
@@ -67,6 +69,7 @@ class HeadlessLoop final : public MainThreadDispatcher {
   std::condition_variable cv_;
   std::deque<std::shared_ptr<Task>> tasks_;
   std::atomic<bool> quit_{false};
+  bool woken_ = false;  // under mutex_
   std::function<void()> idle_;
   BusyRecord longest_busy_;
   std::chrono::nanoseconds longest_stall_{0};
