@@ -1,0 +1,76 @@
+#include "eventlog/log_store.h"
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/private_files.h"
+
+namespace ririzuv::eventlog {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> SplitLogText(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::string JoinLogLines(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& l : lines) size += l.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const std::string& l : lines) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool ReadWholeFile(const fs::path& path, std::string& contents) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) return false;
+  contents = std::move(buffer).str();
+  return true;
+}
+
+bool FolderLogStore::Exists(const std::string& file_name) {
+  std::error_code ec;
+  const bool exists = fs::exists(folder_ / file_name, ec);
+  return exists || ec;
+}
+
+LogLoad FolderLogStore::Load(const std::string& file_name, std::vector<std::string>& lines) {
+  std::error_code ec;
+  const fs::path path = folder_ / file_name;
+  if (!fs::exists(path, ec) && !ec) return LogLoad::kMissing;
+  std::string text;
+  if (ec || !fs::is_regular_file(path, ec) || !ReadWholeFile(path, text)) {
+    return LogLoad::kUnreadable;
+  }
+  lines = SplitLogText(text);
+  return LogLoad::kLoaded;
+}
+
+bool FolderLogStore::Save(const std::string& file_name, std::string_view contents,
+                          std::string* error) {
+  if (!CreatePrivateFolder(folder_, error)) return false;
+  return WriteFileAtomically(folder_ / file_name, contents, error);
+}
+
+fs::path LogFolder(const fs::path& program_folder, bool virtual_session) {
+  return virtual_session ? program_folder / "virtual" : program_folder;
+}
+
+}  // namespace ririzuv::eventlog
