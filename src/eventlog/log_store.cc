@@ -1,5 +1,6 @@
 #include "eventlog/log_store.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -66,6 +67,18 @@ LogLoad FolderLogStore::Load(const std::string& file_name, std::vector<std::stri
 bool FolderLogStore::Save(const std::string& file_name, std::string_view contents,
                           std::string* error) {
   if (!CreatePrivateFolder(folder_, error)) return false;
+  if (std::find(swept_.begin(), swept_.end(), file_name) == swept_.end()) {
+    // A writer killed mid-write leaves its temporary file ("NAME.XXXXXX") behind. Only one
+    // process writes this folder, so any such file is stale.
+    swept_.push_back(file_name);
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() == file_name.size() + 7 && name.starts_with(file_name + ".")) {
+        fs::remove(entry.path(), ec);
+      }
+    }
+  }
   return WriteFileAtomically(folder_ / file_name, contents, error);
 }
 

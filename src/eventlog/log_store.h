@@ -38,6 +38,7 @@ class FolderLogStore final : public LogStore {
 
  private:
   std::filesystem::path folder_;
+  std::vector<std::string> swept_;  // day files whose stale temporary files were removed
 };
 
 // The folder a session keeps its log in: the program folder, or its "virtual" subfolder for a

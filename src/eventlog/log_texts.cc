@@ -40,7 +40,10 @@ void AddDiskState(std::vector<std::string>& out, const EnclosureStatus& r, Disk 
   switch (r.disk_state(disk)) {
     case DiskState::kAbsent:
       out.push_back("  " + name + " is absent. " + xx);
-      if (!Serial(r, disk).empty()) AddDetails(out, details, r, disk, disk == Disk::kHdd1);
+      // A serial of blanks is the identity detection gives a disk it never saw: nothing to name.
+      if (Serial(r, disk).find_first_not_of(' ') != std::string::npos) {
+        AddDetails(out, details, r, disk, disk == Disk::kHdd1);
+      }
       break;
     case DiskState::kPresent:
       out.push_back("  " + name + " is present.(SATA" + Speed(r, disk) + ")" + xx);
@@ -75,8 +78,7 @@ std::vector<std::string> InformationBlock(int enclosure, const EnclosureSnapshot
   out.push_back("Model# " + DiskText(image.subspan<identification_offset::kEnclosureModel,
                                                    identification_offset::kEnclosureModelWidth>(),
                                      DiskTextKind::kModel));
-  out.push_back(std::string(ModeName(r.mode_code())) + ", F/W Rev. " +
-                FirmwareRevisionText(image));
+  out.push_back(std::string(ModeName(r.mode_code())) + ", F/W Rev. " + FirmwareRevisionText(image));
   out.push_back("Configured Capacity : " + Sectors(r.configured_capacity()));
   for (Disk disk : kDisks) AddDiskState(out, r, disk);
   return out;
@@ -93,7 +95,8 @@ std::vector<std::string> MemberChangeLines(int enclosure, Disk disk, DiskState s
       break;
     case DiskState::kPresent:
       // HDD2's text has a comma before "(SATA" that HDD1's has not.
-      out.push_back(head + (disk == Disk::kHdd1 ? " was initialized (SATA" : " was initialized, (SATA") +
+      out.push_back(head +
+                    (disk == Disk::kHdd1 ? " was initialized (SATA" : " was initialized, (SATA") +
                     Speed(r, disk) + "), " + xx + stamp);
       AddDetails(out, "  ", r, disk);
       break;

@@ -178,16 +178,14 @@ bool LogWriter::Activity(int i, const EnclosureSnapshot& e, const std::string& t
   size_t before = lines_.size();
   if (!m.scan) {
     if (both_present) {
-      lines_.push_back(m.progress == kDoneProgress
-                           ? Device(i) + RebuildArrow(m.direction) + "Done, " + t
-                           : ok);
+      lines_.push_back(
+          m.progress == kDoneProgress ? Device(i) + RebuildArrow(m.direction) + "Done, " + t : ok);
     }
   } else if (user_abort_[Slot(i)]) {
     lines_.push_back(Device(i) + " " + Hdd(m.direction) + " Scan User Abort, " + t);
   } else if (both_present) {
-    lines_.push_back(m.progress == kDoneProgress
-                         ? Device(i) + " " + Hdd(m.direction) + " Scan Done, " + t
-                         : ok);
+    lines_.push_back(
+        m.progress == kDoneProgress ? Device(i) + " " + Hdd(m.direction) + " Scan Done, " + t : ok);
   }
   m.progress = kNoProgress;
   m.scan = false;
@@ -197,8 +195,8 @@ bool LogWriter::Activity(int i, const EnclosureSnapshot& e, const std::string& t
 bool LogWriter::BadSectors(int i, const EnclosureSnapshot& e, const std::string& t) {
   const EnclosureStatus& r = e.record;
   Remembered& m = remembered_[Slot(i)];
-  const uint8_t bits = r.activity_flags() & (activity_flag::kHdd1BadSectors |
-                                             activity_flag::kHdd2BadSectors);
+  const uint8_t bits =
+      r.activity_flags() & (activity_flag::kHdd1BadSectors | activity_flag::kHdd2BadSectors);
   const uint8_t c = r.bad_sector_count();
   if (c == 0) {
     // A new scan counts from zero again; its reports are new ones.

@@ -8,6 +8,7 @@
 #include "enclosure/array_answer_decoder.h"
 #include "enclosure/enclosure_info_decoder.h"
 #include "enclosure/member_status_decoder.h"
+#include "enclosure/scan_report_decoder.h"
 #include "enclosure/status_texts.h"
 #include "form/control_names.h"
 #include "monitor/monitor.h"
@@ -66,7 +67,9 @@ Monitor::PollOutcome Monitor::PollOne(int i, const std::string& counter) {
         if (Aborted()) return PollOutcome::kAborted;
         Panel(1, "y3," + p);
         if (last == ControllerResult::kDone) {
-          if (DecodeMemberStatus(answer, IdentificationImage(image), record) == 0) break;
+          const uint8_t rebuilding = DecodeMemberStatus(answer, IdentificationImage(image), record);
+          (void)DecodeScanReport(answer, record);
+          if (rebuilding == 0) break;
           rebuild_active_[i] = true;  // the next pass reads the progress
         }
       }

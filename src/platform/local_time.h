@@ -11,7 +11,7 @@
 namespace ririzuv {
 
 struct LocalDateTime {
-  int year = 0;  // e.g. 2026
+  int year = 0;   // e.g. 2026
   int month = 0;  // 1..12
   int day = 0;
   int hour = 0;
@@ -34,8 +34,7 @@ std::string DateTimeFormatFor(std::string_view locale_name);
 std::string DateTimeFormat();
 
 // `t` in local time written with `format` (strftime rules, in the locale it came from).
-std::string FormatLocalDateTime(std::chrono::system_clock::time_point t,
-                                const std::string& format);
+std::string FormatLocalDateTime(std::chrono::system_clock::time_point t, const std::string& format);
 // `t` written in this process's general date-time format.
 std::string GeneralDateTimeText(std::chrono::system_clock::time_point t);
 

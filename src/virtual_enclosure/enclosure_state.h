@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "virtual_enclosure/member_disk.h"
 
@@ -45,6 +46,12 @@ struct HybridState {
   bool ignores_schedule = false;  // takes the schedule sub-codes but keeps its period
 };
 
+// Bad sectors a surface check found, as the member answer reports them (see MemberReply).
+struct BadSectorReports {
+  uint8_t disks = 0;           // 0x04 HDD1, 0x08 HDD2, 0x0C both
+  std::vector<uint32_t> lbas;  // in the order found
+};
+
 struct EnclosureState {
   uint8_t bridge_kind = 0;
   // The 8 revision bytes as sent at reply bytes 88-95 (ATA order). Bit 0x10 of byte 91 and bytes
@@ -58,6 +65,7 @@ struct EnclosureState {
   uint8_t array_mode = array_mode::kMirroring;
   std::array<MemberDisk, 2> ports;  // indexed by port
   RebuildState rebuild;
+  BadSectorReports bad_sectors;
 };
 
 // The revision bytes for an 8-character text as a person reads it.

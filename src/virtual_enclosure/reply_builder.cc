@@ -34,6 +34,14 @@ constexpr size_t kRecordModel = 4;
 constexpr size_t kRecordSerial = 44;
 constexpr size_t kRecordCapacity = 70;
 
+// Bad-sector report block of the member reply.
+constexpr size_t kReportMarkerAt = 236;
+constexpr uint8_t kReportMarker = 0xB5;
+constexpr size_t kReportDisks = 237;
+constexpr size_t kReportCount = 238;
+constexpr size_t kReportRing = 240;
+constexpr size_t kReportRingSize = 10;
+
 // Array reply layout.
 constexpr size_t kRebuildFlag = 84;
 constexpr uint8_t kRebuildRunning = 2;
@@ -110,6 +118,16 @@ Sector MemberReply(const EnclosureState& state) {
     PutAtaText(s, o + kRecordModel, disk.model, 40);
     PutAtaText(s, o + kRecordSerial, disk.serial, 20);
     PutBigEndian(s, o + kRecordCapacity, disk.capacity, 6);
+  }
+  const BadSectorReports& bad = state.bad_sectors;
+  if (!bad.lbas.empty()) {
+    s[kReportMarkerAt] = kReportMarker;
+    s[kReportDisks] = bad.disks;
+    const size_t count = std::min<size_t>(bad.lbas.size(), 0xFF);
+    s[kReportCount] = static_cast<uint8_t>(count);
+    for (size_t k = count > kReportRingSize ? count - kReportRingSize : 0; k < count; ++k) {
+      PutLittleEndian(s, kReportRing + 4 * (k % kReportRingSize), bad.lbas[k], 4);
+    }
   }
   return s;
 }

@@ -41,7 +41,9 @@ void SealReply(Sector& sector, uint8_t bridge_kind, uint8_t status);
 
 // Query 0x10/0x11: firmware revision, hybrid data, product name, configured capacity.
 Sector IdentificationReply(const EnclosureState& state, ScenarioTime now);
-// Query 0x17: array mode and one record per port.
+// Query 0x17: array mode and one record per port; with bad-sector reports also the report block:
+// byte 236 the marker 0xB5, 237 the disks (0x04 HDD1, 0x08 HDD2), 238 the count of reports so
+// far (up to 255), from 240 a ring of ten 32-bit little-endian LBAs, report k in entry k mod 10.
 Sector MemberReply(const EnclosureState& state);
 // Query 0x15: rebuild flag, total and done sectors.
 Sector ArrayReply(const EnclosureState& state, ScenarioTime now);

@@ -51,6 +51,7 @@ enum class EventKind {
   kControllerStart,
   kEnvironment,
   kSmartUpdate,
+  kBadSectors,
 };
 
 // A change to one SMART attribute of a member disk; fields left empty keep their value. An id
@@ -76,6 +77,7 @@ struct ScenarioEvent {
   std::optional<uint8_t> temperature;  // kEnvironment
   std::optional<uint16_t> fan_rpm;     // kEnvironment
   std::vector<SmartChange> smart;      // kSmartUpdate
+  std::vector<uint32_t> lbas;          // kBadSectors: newly found, in order
 };
 
 struct Scenario {

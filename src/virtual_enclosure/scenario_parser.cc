@@ -412,7 +412,8 @@ void ParseEvent(const json& e, const std::string& p, Scenario& scenario) {
                                   {"controller_stop", 7},
                                   {"controller_start", 8},
                                   {"environment", 9},
-                                  {"smart_update", 10}},
+                                  {"smart_update", 10},
+                                  {"bad_sectors", 11}},
                                  RawCodes::kRefused);
   ScenarioEvent event;
   event.kind = static_cast<EventKind>(code);
@@ -436,6 +437,9 @@ void ParseEvent(const json& e, const std::string& p, Scenario& scenario) {
       break;
     case EventKind::kSmartUpdate:
       CheckKeys(e, p, {"at", "type", "drive", "port", "hdd", "smart"});
+      break;
+    case EventKind::kBadSectors:
+      CheckKeys(e, p, {"at", "type", "drive", "port", "hdd", "lbas"});
       break;
     default:
       CheckKeys(e, p, {"at", "type", "drive"});
@@ -496,6 +500,16 @@ void ParseEvent(const json& e, const std::string& p, Scenario& scenario) {
       const json* v = Find(e, "smart");
       if (!v) Fail(p, "needs \"smart\" (the attributes that change)");
       event.smart = ParseSmartChanges(*v, Join(p, "smart"));
+      break;
+    }
+    case EventKind::kBadSectors: {
+      event.port = PortOf(e, p, state);
+      const json* lbas = Find(e, "lbas");
+      const std::string lp = Join(p, "lbas");
+      if (!lbas || !lbas->is_array() || lbas->empty()) Fail(lp, "expected a list of LBAs");
+      for (size_t i = 0; i < lbas->size(); ++i) {
+        event.lbas.push_back(static_cast<uint32_t>(Unsigned((*lbas)[i], Join(lp, i), 0xFFFFFFFF)));
+      }
       break;
     }
     default:

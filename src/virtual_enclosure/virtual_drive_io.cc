@@ -98,6 +98,10 @@ void VirtualDriveIo::Apply(const ScenarioEvent& e) {
     case EventKind::kControllerStart:
       c.set_answering(true);
       break;
+    case EventKind::kBadSectors:
+      s.bad_sectors.disks |= (e.port & 1) == PortOfHdd(s, 1) ? 0x04 : 0x08;
+      s.bad_sectors.lbas.insert(s.bad_sectors.lbas.end(), e.lbas.begin(), e.lbas.end());
+      break;
     case EventKind::kEnvironment:
       if (e.temperature) s.hybrid.temperature = *e.temperature;
       if (e.fan_rpm) s.hybrid.fan_rpm = *e.fan_rpm;
