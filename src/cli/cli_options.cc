@@ -53,6 +53,10 @@ const char kUsage[] =
     "  mail recipients [add|remove ADDR]\n"
     "                               list, add or remove alert mail recipients (at most 10)\n"
     "  mail test                    send the test mail to the sender's own address\n"
+    "  log [--date yymmdd] [--follow]\n"
+    "                               print the day's event log (the virtual one with --virtual);\n"
+    "                               --follow prints lines as they are written, until Ctrl-C\n"
+    "                               (or --for SECONDS)\n"
     "\n"
     "options:\n"
     "  --virtual[=FILE]  use the built-in virtual enclosure (or a scenario file)\n"
@@ -67,7 +71,10 @@ const char kUsage[] =
     "the mail settings could not be written, or the firmware file was refused: firmware check\n"
     "exits 1 when the upgrade would not go ahead), 2 the command line or the scenario file was\n"
     "wrong, 3 (schedule set) the enclosure still reports its old period after the refresh; smart\n"
-    "adds 4 for a Warning verdict and 8 for an Error verdict (1 when SMART could not be read)\n";
+    "adds 4 for a Warning verdict and 8 for an Error verdict (1 when SMART could not be read); log exits 1\n"
+    "when there is no log file for that day.\n"
+    "The monitor writes the event log, yymmdd.log, into the program folder ($RIRIZUV_HOME,\n"
+    "else $XDG_STATE_HOME/ririzuv); a --virtual session into its virtual/ subfolder.\n";
 
 std::string ProductTitleOf(int product_kind) {
   return ProductTitle(static_cast<uint8_t>(product_kind));
@@ -143,6 +150,10 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
       auto v = value_of("--backup");
       if (!v || v->empty()) return fail("--backup needs a file name");
       o.backup_file = *v;
+    } else if (o.command == "log" &&
+               (a == "--follow" || a == "-f" || a == "--date" || a.rfind("--date=", 0) == 0)) {
+      o.args.push_back(a);
+      if (a == "--date" && i + 1 < argv.size()) o.args.push_back(argv[++i]);
     } else if (a == "--stats") {
       o.stats = true;
     } else if (a == "-h" || a == "--help") {
@@ -157,14 +168,16 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
   }
   if (o.command.empty()) return fail("no command given");
   static const char* kCommands[] = {"query",    "detect", "status", "flash", "monitor", "sysinfo",
-                                    "schedule", "smart",  "help",   "mail",  "firmware"};
+                                    "schedule", "smart",  "help",   "mail",  "firmware",
+                                    "log"};
   bool known = false;
   for (const char* c : kCommands) known = known || o.command == c;
   if (!known) return fail("unknown command '" + o.command + "'");
   // A stray word is usually a mistyped option or command; doing the command anyway hides it.
   const bool takes_arguments =
       o.command == "query" || o.command == "flash" || o.command == "schedule" ||
-      o.command == "smart" || o.command == "help" || o.command == "mail" || o.command == "firmware";
+      o.command == "smart" || o.command == "help" || o.command == "mail" || o.command == "firmware" ||
+      o.command == "log";
   if (!takes_arguments && !o.args.empty()) {
     return fail(o.command + " takes no arguments, not '" + o.args[0] + "'");
   }

@@ -1,6 +1,7 @@
 // The command line of ririzuvctl: global options, then a command and its arguments.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>

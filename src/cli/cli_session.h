@@ -36,6 +36,8 @@ class CliSession {
   std::atomic<uint32_t>& progress() { return session_->progress(); }
   std::atomic<uint8_t>& shutting_down() { return session_->shutting_down(); }
   const VolumeTable& volumes() const { return session_->volumes(); }
+  // Holds the lock the desktop program holds for its whole run (real enclosures only).
+  bool holds_channel_lock() const { return channel_lock_.has_value(); }
 
   // USB arrivals and removals of this session's backend.
   std::unique_ptr<DeviceWatcher> MakeWatcher() { return session_->backend().MakeWatcher(); }

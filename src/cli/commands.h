@@ -25,6 +25,8 @@ int RunSysinfo(const CliOptions& o, std::ostream& out);
 int RunSmart(CliSession& s, const CliOptions& o, std::ostream& out, std::ostream& err);
 // Needs no enclosure: the notification settings and the test mail.
 int RunMail(const CliOptions& o, std::ostream& out, std::ostream& err);
+// Needs no session: it reads log files only, so it runs beside the desktop program.
+int RunLog(const CliOptions& o, std::ostream& out, std::ostream& err);
 
 // The drive a command addresses: --drive, else the first enclosure found (detecting if needed).
 // Nothing when there is none; the reason has been written to `err`.

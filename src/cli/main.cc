@@ -20,6 +20,7 @@ int RunCommand(const CliOptions& o) {
   }
   if (o.command == "sysinfo") return RunSysinfo(o, std::cout);
   if (o.command == "mail") return RunMail(o, std::cout, std::cerr);
+  if (o.command == "log") return RunLog(o, std::cout, std::cerr);
   int failure_code = kExitUsage;
   auto session = CliSession::Create(o, std::cerr, &failure_code);
   if (!session) return failure_code;

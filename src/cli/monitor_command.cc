@@ -12,11 +12,13 @@
 #include "cli/monitor_output.h"
 #include "device/system_information.h"
 #include "enclosure/status_texts.h"
+#include "eventlog/event_log.h"
 #include "form/form_state_view.h"
 #include "form/product_kind.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
 #include "platform/device_watcher.h"
+#include "platform/folders.h"
 #include "platform/interrupt_signal.h"
 #include "service/headless_loop.h"
 #include "session/smart_hook.h"
@@ -64,6 +66,18 @@ class ConsoleMonitor {
     Monitor monitor(s_.channel(), s_.flash(), s_.volumes(), view, ProductTitleOf(o.product_kind));
     HeadlessLoop loop(monitor, view, s_.clock());
     s_.ui().set_tick([&loop] { loop.NoteResponsive(); });
+
+    // The same log the window keeps: this is how a machine without a window keeps it.
+    eventlog::LogFolderClaim claim =
+        eventlog::ClaimLogFolder(ProgramFolder(), o.use_virtual, s_.holds_channel_lock());
+    eventlog::EventLog event_log(
+        s_.clock(), std::make_unique<eventlog::FolderLogStore>(claim.folder),
+        eventlog::LocalLogCalendar(), kProductTitle, o.product_kind, monitor.flags.MailRequest);
+    event_log.writer().set_may_write(claim.may_write, claim.reason);
+    event_log.writer().set_on_save_problem([this](const std::string& text) { Print(text); });
+    event_log.Attach(monitor, [this] { s_.ui().ProcessPendingEvents(); });
+    const auto write_log = monitor.hooks.log_pass;
+    if (claim.may_write) Print("event log in " + claim.folder.string());
     monitor.hooks.detection_adopted = [&](const DetectionTables& t) {
       nlohmann::json devices = nlohmann::json::array();
       for (int i = 0; i < t.count; ++i) {
@@ -110,6 +124,7 @@ class ConsoleMonitor {
       });
     }
     monitor.hooks.log_pass = [&](uint8_t changed) {
+      write_log(changed);
       if (mail) mail->AfterLogPass(monitor, changed);
       for (int i = 0; i < kMaxShownDevices; ++i) {
         if (!(changed & (1 << i))) continue;

@@ -6,6 +6,8 @@ ctl=$1
 scenarios=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Logs of the monitor runs below go here, never into the user's own folder.
+export RIRIZUV_HOME="$work/home"
 passed=0 failed=0
 check() {  # check NAME CONDITION-COMMAND...
   local name=$1; shift
@@ -193,6 +195,48 @@ ln -s "$work/victim" "$work/planted.bin"
 check "flash read replaces a planted link, never follows it" test ! -e "$work/victim"
 "$ctl" --virtual --drive 1 flash read 0 256 -o "$work/no/such/folder.bin" >/dev/null 2>"$work/err"
 check "flash read checks the path first" grep -q "No such file or directory" "$work/err"
+# The monitor keeps the day's event log in the virtual/ subfolder: banner once, information
+# blocks, and the pulled disk with its port code running into the time stamp, all CR LF.
+check "monitor wrote the virtual log" test -d "$RIRIZUV_HOME/virtual"
+log=$(ls "$RIRIZUV_HOME"/virtual/[0-9][0-9][0-9][0-9][0-9][0-9].log 2>/dev/null | head -1)
+check "log file named yymmdd.log" test -n "$log"
+check "log content" python3 - "$log" <<'PY'
+import re, sys
+data = open(sys.argv[1], "rb").read()
+assert data.endswith(b"\r\n") and b"\n" not in data.replace(b"\r\n", b""), "not CR LF throughout"
+lines = data.decode("latin-1").split("\r\n")[:-1]
+assert lines[0] == "-" * 83, lines[0]
+stamp = r"\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2}"
+assert sum(1 for l in lines if re.fullmatch("RIRI ZUV v0.50.11-4c_Backup has started from " + stamp, l)) == 1
+assert "Device1 information :" in lines and "Device2 information :" in lines
+assert any(re.fullmatch("D1 HDD2 was removed, FF" + stamp, l) for l in lines), lines
+PY
+"$ctl" --virtual --json log >"$work/log.json"
+check "log --json parses the time stamps" python3 -c '
+import json,sys; j=json.load(open(sys.argv[1]))
+removed=[l for l in j["lines"] if l["text"].startswith("D1 HDD2 was removed")]
+assert len(removed)==1 and "time" in removed[0], removed
+assert "time" not in j["lines"][0], j["lines"][0]' "$work/log.json"
+"$ctl" --virtual log --date 000101 >/dev/null 2>"$work/err"; code=$?
+check "log of a day without a file exits 1" test $code -eq 1
+"$ctl" --virtual log --date 1x0101 >/dev/null 2>&1; code=$?
+check "log with a bad date exits 2" test $code -eq 2
+
+# Following: lines another process writes show up as they come.
+"$ctl" --virtual log --follow --for 3 >"$work/follow" 2>&1 &
+follower=$!
+sleep 1
+python3 - "$log" <<'PY'
+import os, sys
+data = open(sys.argv[1], "rb").read() + b"D1 HDD2 was inserted, 062026/12/01 00:00:00\r\n"
+tmp = sys.argv[1] + ".tmp001"
+open(tmp, "wb").write(data)
+os.replace(tmp, sys.argv[1])
+PY
+wait $follower
+check "log --follow exits 0" test $? -eq 0
+check "log --follow shows the earlier lines" grep -q "Device1 information :" "$work/follow"
+check "log --follow shows the new line" grep -q "D1 HDD2 was inserted, 06" "$work/follow"
 
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]
