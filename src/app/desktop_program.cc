@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/event_log_dialog.h"
 #include "device/system_information.h"
 #include "form/control_names.h"
 #include "form/product_kind.h"
 #include "monitor/monitor_timers.h"
 #include "monitor/schedule_hookup.h"
 #include "platform/drive_open_text.h"
+#include "platform/folders.h"
 #include "platform/host_info.h"
 #include "platform/settings_store.h"
 
@@ -21,7 +23,7 @@ DesktopProgram::DesktopProgram(Shell& shell, Clock* clock)
 DesktopProgram::~DesktopProgram() { Shutdown(); }
 
 std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string& error,
-                                                       Clock* clock) {
+                                                       Clock* clock, bool holds_instance_lock) {
   std::unique_ptr<DesktopProgram> p(new DesktopProgram(shell, clock));
   const AppOptions& o = shell.options();
   BackendOptions backend;
@@ -40,6 +42,16 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
   HookUpBackupSchedule(*p->monitor_, *p->schedule_);
   p->threads_ = std::make_unique<MonitorThreads>(*p->monitor_, p->dispatcher_, p->clock_);
   p->WireUpgradePage();
+
+  p->log_claim_ = eventlog::ClaimLogFolder(ProgramFolder(), o.use_virtual, holds_instance_lock);
+  const uint8_t kind = shell.window().product_kind();
+  p->event_log_ = std::make_unique<eventlog::EventLog>(
+      p->clock_, std::make_unique<eventlog::FolderLogStore>(p->log_claim_.folder),
+      eventlog::LocalLogCalendar(), ProductTitle(kind), kind, p->monitor_->flags.MailRequest);
+  p->event_log_->writer().set_may_write(p->log_claim_.may_write, p->log_claim_.reason);
+  // Told once on the status bar rather than in a box at every poll.
+  p->event_log_->writer().set_on_save_problem(
+      [&shell](const std::string& text) { shell.ui().SetStatusPanel(4, text); });
   return p;
 }
 
@@ -55,6 +67,7 @@ void DesktopProgram::WireWindow() {
   m.hooks.show_current_page = [&w] { w.ShowPage(w.form_view().CurrentPage()); };
   smart_ = std::make_unique<SmartPageController>(w, m, session_->channel(), shell_.ui(),
                                                  shell_.options().use_virtual);
+  event_log_->Attach(m, [this] { shell_.ui().ProcessPendingEvents(); });
 
   BackupSchedule& schedule = *schedule_;
   connect(&w, &MainWindow::pageEntered, this, [&m, &schedule](int page) {
@@ -66,7 +79,8 @@ void DesktopProgram::WireWindow() {
           [&m](int device) { m.SelectUpgradeDevice(device); });
   connect(&w, &MainWindow::statusDeviceSelected, this,
           [&m](int device) { m.SelectDisplayedDevice(device); });
-  connect(&w, &MainWindow::controlClicked, this, [&m, &schedule](const QString& name) {
+  connect(&w, &MainWindow::controlClicked, this, [this, &m, &schedule](const QString& name) {
+    if (name == "Image0_Log") OpenEventLog();
     if (name == "CheckBox1") m.CheckBox1Click();
     if (name == "CheckBox3") m.CheckBox3Click();
     if (name == "Image1_Schedule") schedule.ShowBackupSchedule();
@@ -142,6 +156,27 @@ void DesktopProgram::ReportUnopenableDrives() {
       shell_.ui().SetStatusPanel(4, text);
     }
   }
+}
+
+void DesktopProgram::OpenEventLog() {
+  if (event_log_open_) return;
+  event_log_open_ = true;
+  Monitor& m = *monitor_;
+  eventlog::EventLogSources sources;
+  sources.log_lines = [this]() -> const std::vector<std::string>& {
+    return event_log_->LogLines();
+  };
+  sources.work_request = [&m] { return m.flags.WorkRequest.load(); };
+  sources.poll_busy = [&m] { return m.flags.PollBusy.load() != 0; };
+  {
+    EventLogDialog dialog(std::move(sources), &shell_.window());
+    if (event_log_presenter_) {
+      event_log_presenter_(dialog);
+    } else {
+      dialog.exec();
+    }
+  }
+  event_log_open_ = false;
 }
 
 bool DesktopProgram::MayClose() {

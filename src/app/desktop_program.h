@@ -22,6 +22,7 @@
 #include "mail/email_thread.h"
 #include "mail/mail_service.h"
 #include "maintenance/backup_schedule.h"
+#include "eventlog/event_log.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
 #include "platform/clock.h"
@@ -31,14 +32,18 @@
 
 namespace ririzuv {
 
+class EventLogDialog;
+
 class DesktopProgram : public QObject {
   Q_OBJECT
 
  public:
   // Nothing when the scenario cannot be loaded; `error` says why.
   // `clock` replaces the system clock (tests); it must outlive the program.
+  // `holds_instance_lock`: this copy holds the single-instance lock, so it keeps the real log.
   static std::unique_ptr<DesktopProgram> Create(Shell& shell, std::string& error,
-                                                Clock* clock = nullptr);
+                                                Clock* clock = nullptr,
+                                                bool holds_instance_lock = true);
   ~DesktopProgram() override;
 
   // The start-up sequence of the main window; the first detection begins at once.
@@ -60,6 +65,14 @@ class DesktopProgram : public QObject {
   // The desktop session is ending (logout, shutdown): false keeps it from ending while the
   // firmware is written, with the same message the window's close gives.
   bool MaySessionEnd();
+  eventlog::EventLog& event_log() { return *event_log_; }
+
+  // The Status page's log button: a new Event Log window, modal; ignored while one is open.
+  void OpenEventLog();
+  // Runs the window (default: modally). Tests show it and drive it instead.
+  void SetEventLogPresenter(std::function<void(EventLogDialog&)> presenter) {
+    event_log_presenter_ = std::move(presenter);
+  }
 
  private:
   DesktopProgram(Shell& shell, Clock* clock);
@@ -94,6 +107,10 @@ class DesktopProgram : public QObject {
   std::unique_ptr<FirmwareUpgrade> upgrade_;
   std::unique_ptr<UpgradePage> upgrade_page_;
   FileDialog file_dialog_;
+  eventlog::LogFolderClaim log_claim_;
+  std::unique_ptr<eventlog::EventLog> event_log_;
+  std::function<void(EventLogDialog&)> event_log_presenter_;
+  bool event_log_open_ = false;
 };
 
 }  // namespace ririzuv

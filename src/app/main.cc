@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   const auto kind = static_cast<uint8_t>(options->product_kind);
   ririzuv::Shell shell(std::move(*options), kind);
   std::string scenario_error;
-  auto program = ririzuv::DesktopProgram::Create(shell, scenario_error);
+  auto program =
+      ririzuv::DesktopProgram::Create(shell, scenario_error, nullptr, instance.has_value());
   if (!program) {
     std::fprintf(stderr, "ririzuv: %s\n", scenario_error.c_str());
     return 2;

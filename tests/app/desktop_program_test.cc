@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
+#include "app/event_log_dialog.h"
 #include "app/qt_ui_port.h"
 
 namespace ririzuv {
@@ -33,6 +36,7 @@ class DesktopProgramTest : public ::testing::Test {
   void SetUp() override {
     config_ = std::filesystem::temp_directory_path() / "ririzuv-desktop-test";
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    setenv("RIRIZUV_HOME", (config_ / "state").c_str(), 1);
     AppOptions options;
     options.use_virtual = true;
     shell_ = std::make_unique<Shell>(options);
@@ -124,6 +128,35 @@ TEST_F(DesktopProgramTest, CloseIsRefusedWhileFirmwareIsWritten) {
   program_->monitor().flags.MaintenanceBusy = 0;
   EXPECT_TRUE(shell_->window().close());
   EXPECT_EQ(program_->monitor().flags.ShuttingDown.load(), 1);
+}
+
+TEST_F(DesktopProgramTest, TheStatusPageOpensTheEventLogWithTheDaysLogLive) {
+  StartAndShowFirstStatus();
+  int opened = 0;
+  size_t shown = 0;
+  QString title;
+  program_->SetEventLogPresenter([&](EventLogDialog& dialog) {
+    ++opened;
+    dialog.show();
+    // A second click while the window is open is ignored.
+    Q_EMIT shell_->window().controlClicked("Image0_Log");
+    shown = static_cast<size_t>(dialog.memo()->blockCount());
+    title = dialog.windowTitle();
+    ASSERT_TRUE(QDir().mkpath(RIRIZUV_ARTIFACT_DIR));
+    EXPECT_TRUE(dialog.grab().save(RIRIZUV_ARTIFACT_DIR "/event_log_window.png"));
+    dialog.close();
+  });
+  Q_EMIT shell_->window().controlClicked("Image0_Log");
+  EXPECT_EQ(opened, 1);
+  const auto& lines = program_->event_log().LogLines();
+  ASSERT_GT(lines.size(), 3u);
+  EXPECT_EQ(shown, lines.size());
+  EXPECT_EQ(lines[1].rfind("RIRI ZUV ", 0), 0u) << lines[1];
+  EXPECT_TRUE(title.startsWith("Event log - Real Time")) << title.toStdString();
+  // Every opening builds a new window that shows each line once.
+  Q_EMIT shell_->window().controlClicked("Image0_Log");
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(shown, lines.size());
 }
 
 }  // namespace
