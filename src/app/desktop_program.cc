@@ -67,7 +67,7 @@ void DesktopProgram::WireWindow() {
   m.hooks.show_current_page = [&w] { w.ShowPage(w.form_view().CurrentPage()); };
   smart_ = std::make_unique<SmartPageController>(w, m, session_->channel(), shell_.ui(),
                                                  shell_.options().use_virtual);
-  event_log_->Attach(m, [this] { shell_.ui().ProcessPendingEvents(); });
+  AttachEventLog(m, *event_log_, [this] { shell_.ui().ProcessPendingEvents(); });
 
   BackupSchedule& schedule = *schedule_;
   connect(&w, &MainWindow::pageEntered, this, [&m, &schedule](int page) {

@@ -23,6 +23,7 @@
 #include "mail/mail_service.h"
 #include "maintenance/backup_schedule.h"
 #include "eventlog/event_log.h"
+#include "session/event_log_wiring.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
 #include "platform/clock.h"

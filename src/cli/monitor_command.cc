@@ -21,6 +21,7 @@
 #include "platform/folders.h"
 #include "platform/interrupt_signal.h"
 #include "service/headless_loop.h"
+#include "session/event_log_wiring.h"
 #include "session/smart_hook.h"
 #include "smart/smart_rating.h"
 
@@ -75,7 +76,7 @@ class ConsoleMonitor {
         eventlog::LocalLogCalendar(), kProductTitle, o.product_kind, monitor.flags.MailRequest);
     event_log.writer().set_may_write(claim.may_write, claim.reason);
     event_log.writer().set_on_save_problem([this](const std::string& text) { Print(text); });
-    event_log.Attach(monitor, [this] { s_.ui().ProcessPendingEvents(); });
+    AttachEventLog(monitor, event_log, [this] { s_.ui().ProcessPendingEvents(); });
     const auto write_log = monitor.hooks.log_pass;
     if (claim.may_write) Print("event log in " + claim.folder.string());
     monitor.hooks.detection_adopted = [&](const DetectionTables& t) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "monitor/firmware_revision.h"
-#include "monitor/status_texts.h"
+#include "enclosure/firmware_revision.h"
+#include "enclosure/status_texts.h"
 
 namespace ririzuv::eventlog {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/enclosure_slot.h"
+#include "enclosure/enclosure_slot.h"
 #include "eventlog/enclosure_snapshot.h"
 
 namespace ririzuv::eventlog {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/enclosure_slot.h"
+#include "enclosure/enclosure_slot.h"
 
 namespace ririzuv::eventlog {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "device/enclosure_slot.h"
-#include "monitor/enclosure_status.h"
+#include "enclosure/enclosure_slot.h"
+#include "enclosure/enclosure_status.h"
 
 namespace ririzuv::eventlog {
 

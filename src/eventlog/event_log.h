@@ -1,6 +1,6 @@
 // The event log of one program run, assembled: the device changes, the alarm events and the log
-// writer over one log folder, fed with plain copies of what the monitor found. Attach() plugs it
-// into a monitor's hooks without this subsystem knowing the monitor's type.
+// writer over one log folder, fed with plain copies of what the monitor found (the session
+// plugs it into the monitor's hooks).
 #pragma once
 
 #include <atomic>
@@ -10,12 +10,12 @@
 #include <optional>
 #include <string>
 
-#include "device/enclosure_slot.h"
+#include "enclosure/enclosure_slot.h"
+#include "enclosure/enclosure_status.h"
 #include "eventlog/alarm_events.h"
 #include "eventlog/device_changes.h"
 #include "eventlog/log_store.h"
 #include "eventlog/log_writer.h"
-#include "monitor/enclosure_status.h"
 #include "platform/clock.h"
 #include "platform/instance_guard.h"
 
@@ -47,19 +47,6 @@ class EventLog {
   // After every poll.
   void LogPass(uint8_t changed_mask, const DetectionTables& current,
                const EnclosureStatusTable& records, bool first_pass);
-
-  // The monitor's log_pass and detect_device_changes hooks call into this log.
-  template <class MonitorLike>
-  void Attach(MonitorLike& monitor, std::function<void()> process_pending_events = {}) {
-    monitor.hooks.detect_device_changes =
-        [this, &monitor, pump = std::move(process_pending_events)](
-            const DetectionTables& old_tables, const DetectionTables& new_tables) {
-          DeviceChanged(old_tables, new_tables, monitor.records(), pump);
-        };
-    monitor.hooks.log_pass = [this, &monitor](uint8_t mask) {
-      LogPass(mask, monitor.current(), monitor.records(), monitor.flags.FirstPass.load() != 0);
-    };
-  }
 
   LogWriter& writer() { return writer_; }
   AlarmEvents& alarms() { return alarms_; }

@@ -1,7 +1,7 @@
 #include "eventlog/log_texts.h"
 
-#include "monitor/firmware_revision.h"
-#include "monitor/status_texts.h"
+#include "enclosure/firmware_revision.h"
+#include "enclosure/status_texts.h"
 
 namespace ririzuv::eventlog {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "eventlog/log_texts.h"
-#include "monitor/firmware_revision.h"
+#include "enclosure/firmware_revision.h"
 #include "platform/local_time.h"
 
 namespace ririzuv::eventlog {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "device/enclosure_slot.h"
+#include "enclosure/enclosure_slot.h"
 #include "eventlog/alarm_events.h"
 #include "eventlog/device_changes.h"
 #include "eventlog/enclosure_snapshot.h"

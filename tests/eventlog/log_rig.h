@@ -13,6 +13,7 @@
 
 #include "eventlog/event_log.h"
 #include "monitor/monitor_rig.h"
+#include "session/event_log_wiring.h"
 
 namespace ririzuv::eventlog::testing {
 
@@ -74,7 +75,7 @@ struct LogRig {
     log = std::make_unique<EventLog>(rig.clock, std::move(owned), UtcCalendar(),
                                      ririzuv::testing::kProductTitle, product_kind,
                                      rig.monitor.flags.MailRequest);
-    log->Attach(rig.monitor);
+    AttachEventLog(rig.monitor, *log);
   }
 
   // Start-up, the first detection and the first poll (banner and information blocks).
