@@ -1,11 +1,13 @@
 // The log pass on the virtual enclosure, driven through the monitor's hooks with the manual clock.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "eventlog/log_rig.h"
 #include "eventlog/log_texts.h"
+#include "virtual_enclosure/scenario.h"
 
 namespace ririzuv::eventlog {
 namespace {
@@ -284,6 +286,48 @@ TEST(LogPassTest, AProcessThatDoesNotOwnTheFolderKeepsTheLogInMemoryOnly) {
   EXPECT_EQ(rig.Lines().size(), 2 + kDefaultBlocks.size() + 1 + 1);
   EXPECT_EQ(reports, Lines{"not ours"});
 }
+
+struct ScenarioCase {
+  const char* file;
+  Lines after_start;  // the lines the polls add, time stamps cut off
+};
+
+class ScenarioFileTest : public ::testing::TestWithParam<ScenarioCase> {};
+
+// The example scenarios, run for 30 s of polls every 5 s.
+TEST_P(ScenarioFileTest, LogsWhatTheScenarioPromises) {
+  const ve::ScenarioResult loaded =
+      ve::LoadScenarioFile(std::string(RIRIZUV_SCENARIOS_DIR "/") + GetParam().file);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  LogRig rig(4, loaded.scenario);
+  rig.Start();
+  const size_t started = rig.Lines().size();
+  for (int poll = 0; poll < 6; ++poll) rig.Poll();
+  const std::regex stamp("2026/12/01 00:00:[0-9]{2}$");
+  Lines added;
+  for (size_t i = started; i < rig.Lines().size(); ++i) {
+    added.push_back(std::regex_replace(rig.Lines()[i], stamp, "T"));
+  }
+  EXPECT_EQ(added, GetParam().after_start);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ScenarioFileTest,
+    ::testing::Values(ScenarioCase{"rebuild-ends-at-99.json", {"D1 HDD1 --> HDD2 Done, T"}},
+                      ScenarioCase{"rebuild-jumps-to-done.json", {"D1 HDD1 OK, HDD2 OK, T"}},
+                      ScenarioCase{"disk-reinserted.json", {"D1 HDD2 was inserted, 06T"}},
+                      ScenarioCase{"bad-sectors.json",
+                                   {"D2 HDD1 Bad Sector was found. T", "  LBA: 1000", "  LBA: 1001",
+                                    "  LBA: 1002", "  LBA: 1003", "  LBA: 1004", "  LBA: 1005",
+                                    "  LBA: 1006", "  LBA: 1007", "  LBA: 1008",
+                                    "D2 HDD1 Bad Sector was found. T", "  LBA: 1009", "  LBA: 1010",
+                                    "  LBA: 1011"}}),
+    [](const auto& info) {
+      std::string name = info.param.file;
+      name = name.substr(0, name.find('.'));
+      for (char& c : name) c = c == '-' ? '_' : c;
+      return name;
+    });
 
 }  // namespace
 }  // namespace ririzuv::eventlog
