@@ -90,6 +90,8 @@ std::optional<TrailingDateTime> ParseTrailingDateTime(std::string_view text,
   const size_t first = text.size() > kLongestStamp ? text.size() - kLongestStamp : 0;
   const std::string tail(text.substr(first));
   for (size_t at = 0; at < tail.size(); ++at) {
+    // strptime skips blanks before a number; the stamp starts at its first character.
+    if (tail[at] == ' ') continue;
     tm parsed{};
     parsed.tm_mday = 1;
     const char* end = strptime(tail.c_str() + at, format.c_str(), &parsed);
