@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "cli/commands.h"
-#include "cli/latin1_json.h"
+#include "cli/json_text.h"
 #include "eventlog/log_store.h"
 #include "eventlog/log_writer.h"
 #include "platform/clock.h"

@@ -73,7 +73,7 @@ class ConsoleMonitor {
         eventlog::ClaimLogFolder(ProgramFolder(), o.use_virtual, s_.holds_channel_lock());
     eventlog::EventLog event_log(
         s_.clock(), std::make_unique<eventlog::FolderLogStore>(claim.folder),
-        eventlog::LocalLogCalendar(), kProductTitle, o.product_kind, monitor.flags.MailRequest);
+        eventlog::LocalLogCalendar(), ProductTitle(kBuildProductKind), o.product_kind, monitor.flags.MailRequest);
     event_log.writer().set_may_write(claim.may_write, claim.reason);
     event_log.writer().set_on_save_problem([this](const std::string& text) { Print(text); });
     AttachEventLog(monitor, event_log, [this] { s_.ui().ProcessPendingEvents(); });
