@@ -23,12 +23,12 @@
 #include "mail/mail_service.h"
 #include "maintenance/backup_schedule.h"
 #include "eventlog/event_log.h"
-#include "session/event_log_wiring.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
 #include "platform/clock.h"
 #include "platform/device_watcher.h"
 #include "platform/settings_store.h"
+#include "session/event_log_wiring.h"
 #include "session/session.h"
 
 namespace ririzuv {
@@ -66,6 +66,7 @@ class DesktopProgram : public QObject {
   // The desktop session is ending (logout, shutdown): false keeps it from ending while the
   // firmware is written, with the same message the window's close gives.
   bool MaySessionEnd();
+  Session& session() { return *session_; }
   eventlog::EventLog& event_log() { return *event_log_; }
 
   // The Status page's log button: a new Event Log window, modal; ignored while one is open.

@@ -16,6 +16,7 @@
 
 #include "app/event_log_dialog.h"
 #include "app/qt_ui_port.h"
+#include "virtual_enclosure/virtual_drive_io.h"
 
 namespace ririzuv {
 namespace {
@@ -132,6 +133,8 @@ TEST_F(DesktopProgramTest, CloseIsRefusedWhileFirmwareIsWritten) {
 
 TEST_F(DesktopProgramTest, TheStatusPageOpensTheEventLogWithTheDaysLogLive) {
   StartAndShowFirstStatus();
+  Monitor& m = program_->monitor();
+  m.Timer2Timer();  // polling armed: the window shows the log as live
   int opened = 0;
   size_t shown = 0;
   QString title;
@@ -140,6 +143,19 @@ TEST_F(DesktopProgramTest, TheStatusPageOpensTheEventLogWithTheDaysLogLive) {
     dialog.show();
     // A second click while the window is open is ignored.
     Q_EMIT shell_->window().controlClicked("Image0_Log");
+    // HDD2 is pulled; the next poll logs it and the window's next tick shows the log as it is
+    // then (the worker threads sleep on the manual clock, so days may have passed meanwhile).
+    program_->session().backend().virtual_io()->UpdateEnclosure(
+        1, [](virtual_enclosure::EnclosureState& s) {
+          s.ports[1].state = virtual_enclosure::port_state::kAbsent;
+        });
+    m.PollEnclosures();
+    dialog.logic().Timer1Timer();
+    const auto& now = program_->event_log().LogLines();
+    QStringList expected;
+    for (const std::string& l : now) expected << QString::fromStdString(l);
+    EXPECT_EQ(dialog.memo()->toPlainText(), expected.join('\n'));
+    EXPECT_TRUE(dialog.memo()->toPlainText().contains("HDD2 is absent. FF"));
     shown = static_cast<size_t>(dialog.memo()->blockCount());
     title = dialog.windowTitle();
     ASSERT_TRUE(QDir().mkpath(RIRIZUV_ARTIFACT_DIR));
@@ -151,8 +167,7 @@ TEST_F(DesktopProgramTest, TheStatusPageOpensTheEventLogWithTheDaysLogLive) {
   const auto& lines = program_->event_log().LogLines();
   ASSERT_GT(lines.size(), 3u);
   EXPECT_EQ(shown, lines.size());
-  EXPECT_EQ(lines[1].rfind("RIRI ZUV ", 0), 0u) << lines[1];
-  EXPECT_TRUE(title.startsWith("Event log - Real Time")) << title.toStdString();
+  EXPECT_EQ(title, "Event log - Real Time");
   // Every opening builds a new window that shows each line once.
   Q_EMIT shell_->window().controlClicked("Image0_Log");
   EXPECT_EQ(opened, 2);
