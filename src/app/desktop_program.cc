@@ -131,6 +131,12 @@ void DesktopProgram::CreateMail(const std::vector<std::string>& system_informati
   mail_ = std::make_unique<mail::MailService>(mail_store_, *mail_transport_, clock_, *mail_ui_,
                                               monitor_->flags.MailRequest,
                                               ProductTitle(w.product_kind()), system_information);
+  // The event log words the alarms; the mail side sends them.
+  event_log_->alarms().set_mail_sink(
+      [this](uint8_t event, const std::vector<std::string>& description) {
+        mail_->RequestEventMail(event, description);
+      });
+  event_log_->alarms().set_dont_send_mask_source([this] { return mail_->settings().DontSendMask; });
   const std::string error = mail_->Start();
   if (!error.empty()) std::fprintf(stderr, "ririzuv: settings: %s\n", error.c_str());
   email_view_ = std::make_unique<QtEmailPageView>(&w, shell_.form_view());

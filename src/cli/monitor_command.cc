@@ -71,9 +71,10 @@ class ConsoleMonitor {
     // The same log the window keeps: this is how a machine without a window keeps it.
     eventlog::LogFolderClaim claim =
         eventlog::ClaimLogFolder(ProgramFolder(), o.use_virtual, s_.holds_channel_lock());
-    eventlog::EventLog event_log(
-        s_.clock(), std::make_unique<eventlog::FolderLogStore>(claim.folder),
-        eventlog::LocalLogCalendar(), ProductTitle(kBuildProductKind), o.product_kind, monitor.flags.MailRequest);
+    eventlog::EventLog event_log(s_.clock(),
+                                 std::make_unique<eventlog::FolderLogStore>(claim.folder),
+                                 eventlog::LocalLogCalendar(), ProductTitleOf(o.product_kind),
+                                 static_cast<uint8_t>(o.product_kind), monitor.flags.MailRequest);
     event_log.writer().set_may_write(claim.may_write, claim.reason);
     event_log.writer().set_on_save_problem([this](const std::string& text) { Print(text); });
     AttachEventLog(monitor, event_log, [this] { s_.ui().ProcessPendingEvents(); });
@@ -118,6 +119,12 @@ class ConsoleMonitor {
     if (o.product_kind == 0) {
       mail = std::make_unique<MonitorMail>(loop, s_.clock(), s_.ui(), monitor.flags.MailRequest,
                                            ProductTitleOf(o.product_kind), SystemInformation());
+      // The event log words the alarms; the mail side sends them.
+      event_log.alarms().set_mail_sink(
+          [&mail](uint8_t event, const std::vector<std::string>& description) {
+            mail->RequestEventMail(event, description);
+          });
+      event_log.alarms().set_dont_send_mask_source([&mail] { return mail->DontSendMask(); });
       s_.ui().set_on_panel([this](int panel, const std::string& text) {
         if (panel == 3 && (text == mail::kMailIsSending || text == mail::kSendMailSuccess)) {
           output_.Event("mail", "mail: " + text, {{"message", text}});
@@ -126,7 +133,6 @@ class ConsoleMonitor {
     }
     monitor.hooks.log_pass = [&](uint8_t changed) {
       write_log(changed);
-      if (mail) mail->AfterLogPass(monitor, changed);
       for (int i = 0; i < kMaxShownDevices; ++i) {
         if (!(changed & (1 << i))) continue;
         const int drive = monitor.current().slots[i].drive();

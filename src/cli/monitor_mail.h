@@ -29,6 +29,11 @@ class MonitorMail {
   void Stop();
   // After each log pass: an HDD whose absent state is new since the last pass raises event 1.
   void AfterLogPass(const Monitor& monitor, uint8_t changed_mask);
+  uint8_t DontSendMask() { return service_.settings().DontSendMask; }
+  // An alarm the event log raised, worded by it.
+  void RequestEventMail(uint8_t event, const std::vector<std::string>& description) {
+    service_.RequestEventMail(event, description);
+  }
 
  private:
   SettingsStore store_;

@@ -75,6 +75,7 @@ void AlarmEvents::RaiseAlarmEvent(int event, int enclosure, int port,
   if (product_kind_ == kProductKindWithoutAlarms) return;
   if (event < kHardDiskFail || event > kFanFail) return;
   EventDescription.clear();
+  if (dont_send_source_) DontSendMask = dont_send_source_();
   if (DontSendMask & (1u << (event - 1))) return;
   if (!listed.empty() && enclosure >= 0 && static_cast<size_t>(enclosure) < listed.size()) {
     const EnclosureSnapshot& e = listed[static_cast<size_t>(enclosure)];
@@ -91,6 +92,10 @@ void AlarmEvents::RaiseAlarmEvent(int event, int enclosure, int port,
     for (Disk disk : kDisks) AddDisk(disk, event, r, out);
   }
   MailEventNumber = static_cast<uint8_t>(event);
+  if (mail_sink_) {
+    mail_sink_(MailEventNumber, EventDescription);
+    return;
+  }
   mail_request_ |= kMailRequestSendEvent;
   // Nobody may be taking them (no mail side in this program): keep the newest only.
   if (pending_.size() >= kMaxPendingMail) pending_.erase(pending_.begin());

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,6 +58,16 @@ class AlarmEvents {
   // the first before the mail worker looks.
   std::vector<AlarmMail> TakePendingMail();
 
+  // Where a requested alarm mail goes when the program has a mail side: it gets the event
+  // number and the description and raises MailRequest itself. Without one, MailEventNumber,
+  // EventDescription and bit 1 of MailRequest are the hand-over.
+  using MailSink = std::function<void(uint8_t event, const std::vector<std::string>& description)>;
+  void set_mail_sink(MailSink sink) { mail_sink_ = std::move(sink); }
+  // Reads DontSendMask from the notification settings at every event instead of the member.
+  void set_dont_send_mask_source(std::function<uint8_t()> source) {
+    dont_send_source_ = std::move(source);
+  }
+
   uint8_t product_kind() const { return product_kind_; }
 
   // Read by the mail side on the main thread.
@@ -75,6 +86,8 @@ class AlarmEvents {
   // make the first one's standing alarm look new at every pass.
   std::array<uint8_t, kMaxSlots> last_alarm_{};
   std::vector<AlarmMail> pending_;
+  MailSink mail_sink_;
+  std::function<uint8_t()> dont_send_source_;
 };
 
 }  // namespace ririzuv::eventlog

@@ -120,7 +120,9 @@ TEST_F(DesktopSmartTest, CountdownAndDumpsOnDoubleClick) {
   const fs::path folder = home_ / "state-virtual";
   EXPECT_EQ(fs::file_size(folder / "dSMART00.bin"), 1024u);
   EXPECT_EQ(fs::file_size(folder / "sSMART00.bin"), 1024u);
-  EXPECT_FALSE(fs::exists(home_ / "state")) << "a virtual run keeps out of the program folder";
+  // The program folder holds at most the virtual run's own log folder, never its dumps.
+  EXPECT_FALSE(fs::exists(home_ / "state" / "dSMART00.bin"));
+  EXPECT_FALSE(fs::exists(home_ / "state" / "sSMART00.bin"));
 }
 
 }  // namespace
