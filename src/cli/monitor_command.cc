@@ -76,10 +76,10 @@ class ConsoleMonitor {
                                  eventlog::LocalLogCalendar(), ProductTitleOf(o.product_kind),
                                  static_cast<uint8_t>(o.product_kind), monitor.flags.MailRequest);
     event_log.writer().set_may_write(claim.may_write, claim.reason);
-    event_log.writer().set_on_save_problem([this](const std::string& text) { Print(text); });
+    event_log.writer().set_on_save_problem(
+        [this](const std::string& text) { output_.Event("event_log", text); });
     AttachEventLog(monitor, event_log, [this] { s_.ui().ProcessPendingEvents(); });
     const auto write_log = monitor.hooks.log_pass;
-    if (claim.may_write) Print("event log in " + claim.folder.string());
     monitor.hooks.detection_adopted = [&](const DetectionTables& t) {
       nlohmann::json devices = nlohmann::json::array();
       for (int i = 0; i < t.count; ++i) {

@@ -197,8 +197,10 @@ check "flash read replaces a planted link, never follows it" test ! -e "$work/vi
 check "flash read checks the path first" grep -q "No such file or directory" "$work/err"
 # The monitor keeps the day's event log in the virtual/ subfolder: banner once, information
 # blocks, and the pulled disk with its port code running into the time stamp, all CR LF.
-check "monitor wrote the virtual log" test -d "$RIRIZUV_HOME/virtual"
-log=$(ls "$RIRIZUV_HOME"/virtual/[0-9][0-9][0-9][0-9][0-9][0-9].log 2>/dev/null | head -1)
+# A home of its own, so the other monitor runs above add no banners of their own.
+RIRIZUV_HOME="$work/log-home" "$ctl" --virtual=$work/pulled-early.json monitor --for 12 >/dev/null 2>&1
+check "monitor wrote the virtual log" test -d "$work/log-home/virtual"
+log=$(ls "$work"/log-home/virtual/[0-9][0-9][0-9][0-9][0-9][0-9].log 2>/dev/null | head -1)
 check "log file named yymmdd.log" test -n "$log"
 check "log content" python3 - "$log" <<'PY'
 import re, sys
@@ -211,7 +213,7 @@ assert sum(1 for l in lines if re.fullmatch("RIRI ZUV v0.50.11-4c_Backup has sta
 assert "Device1 information :" in lines and "Device2 information :" in lines
 assert any(re.fullmatch("D1 HDD2 was removed, FF" + stamp, l) for l in lines), lines
 PY
-"$ctl" --virtual --json log >"$work/log.json"
+RIRIZUV_HOME="$work/log-home" "$ctl" --virtual --json log >"$work/log.json"
 check "log --json parses the time stamps" python3 -c '
 import json,sys; j=json.load(open(sys.argv[1]))
 removed=[l for l in j["lines"] if l["text"].startswith("D1 HDD2 was removed")]
@@ -223,7 +225,7 @@ check "log of a day without a file exits 1" test $code -eq 1
 check "log with a bad date exits 2" test $code -eq 2
 
 # Following: lines another process writes show up as they come.
-"$ctl" --virtual log --follow --for 3 >"$work/follow" 2>&1 &
+RIRIZUV_HOME="$work/log-home" "$ctl" --virtual log --follow --for 3 >"$work/follow" 2>&1 &
 follower=$!
 sleep 1
 python3 - "$log" <<'PY'
