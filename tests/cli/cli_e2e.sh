@@ -198,7 +198,7 @@ check "flash read checks the path first" grep -q "No such file or directory" "$w
 # The monitor keeps the day's event log in the virtual/ subfolder: banner once, information
 # blocks, and the pulled disk with its port code running into the time stamp, all CR LF.
 # A home of its own, so the other monitor runs above add no banners of their own.
-RIRIZUV_HOME="$work/log-home" "$ctl" --virtual=$work/pulled-early.json monitor --for 12 >/dev/null 2>&1
+RIRIZUV_HOME="$work/log-home" "$ctl" --virtual=$work/pulled-early.json monitor --for 20 >/dev/null 2>&1
 check "monitor wrote the virtual log" test -d "$work/log-home/virtual"
 log=$(ls "$work"/log-home/virtual/[0-9][0-9][0-9][0-9][0-9][0-9].log 2>/dev/null | head -1)
 check "log file named yymmdd.log" test -n "$log"
