@@ -62,10 +62,9 @@ SmartDumpPaths SaveSmartDumps(const std::filesystem::path& folder, const SmartSt
 
 std::filesystem::path SmartDumpFolder(bool virtual_run) {
   if (!virtual_run) return ProgramFolder();
-  std::filesystem::path folder = ProgramFolderFrom(ProcessEnvironment()).lexically_normal();
-  // "/x/" names the folder x as well; its sibling is "/x-virtual", not "/x/-virtual".
-  if (folder.filename().empty()) folder = folder.parent_path();
-  folder += "-virtual";
+  // The same place a virtual run keeps its log: a "virtual" folder inside the program folder.
+  const std::filesystem::path folder =
+      (ProgramFolderFrom(ProcessEnvironment()) / "virtual").lexically_normal();
   std::string ignored;  // the first write says why, should the folder be missing
   (void)CreatePrivateFolder(folder, &ignored);
   return folder;

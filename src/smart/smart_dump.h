@@ -34,8 +34,8 @@ struct SmartDumpPaths {
 SmartDumpPaths SaveSmartDumps(const std::filesystem::path& folder, const SmartStore& store,
                               UiPort& ui);
 
-// Where dumps go: the program folder; a run on the virtual enclosure keeps its dumps apart in a
-// folder of its own beside it, so they are never taken for a real disk's.
+// Where dumps go: the program folder; a run on the virtual enclosure keeps its dumps apart in its
+// "virtual" folder (beside its log), so they are never taken for a real disk's.
 std::filesystem::path SmartDumpFolder(bool virtual_run);
 
 }  // namespace ririzuv

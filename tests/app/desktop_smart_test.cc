@@ -117,7 +117,7 @@ TEST_F(DesktopSmartTest, CountdownAndDumpsOnDoubleClick) {
   EXPECT_EQ(Find<QLabel>("Label21")->text(), "Updates after 1 second.");
 
   Q_EMIT shell_->window().controlDoubleClicked("Label21");
-  const fs::path folder = home_ / "state-virtual";
+  const fs::path folder = home_ / "state" / "virtual";
   EXPECT_EQ(fs::file_size(folder / "dSMART00.bin"), 1024u);
   EXPECT_EQ(fs::file_size(folder / "sSMART00.bin"), 1024u);
   // The program folder holds at most the virtual run's own log folder, never its dumps.

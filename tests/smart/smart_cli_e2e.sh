@@ -53,14 +53,14 @@ check "identify refused: unknown 4K" grep -qx "   4K Sector supported : Unknown 
 
 "$ctl" --virtual smart dump >"$work/paths"
 check "dump exit" test $? -eq 0
-check "dump paths" test "$(cat "$work/paths")" = "$work/home-virtual/dSMART00.bin
-$work/home-virtual/sSMART00.bin"
-check "dump sizes" test "$(stat -c %s "$work/home-virtual/dSMART00.bin")" -eq 1024
+check "dump paths" test "$(cat "$work/paths")" = "$work/home/virtual/dSMART00.bin
+$work/home/virtual/sSMART00.bin"
+check "dump sizes" test "$(stat -c %s "$work/home/virtual/dSMART00.bin")" -eq 1024
 "$ctl" --virtual --json smart dump >"$work/json"
 check "second dump takes the next names" python3 -c '
 import json,sys; j=json.load(open(sys.argv[1]))
 assert j["data"].endswith("/dSMART01.bin") and j["thresholds"].endswith("/sSMART01.bin"), j' "$work/json"
-check "real program folder untouched" test ! -e "$work/home"
+check "real program folder holds no dump" test -z "$(find "$work/home" -maxdepth 1 -name '*SMART*')"
 
 "$ctl" --virtual=$scenarios/smart-failing.json monitor --for 3 >"$work/monitor"
 check "monitor reports the failing disk" grep -q "Device1 (drive 1) HDD1 SMART: Error; 05-Reallocated sector count: worst 30 below threshold 36" "$work/monitor"

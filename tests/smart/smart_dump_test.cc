@@ -103,13 +103,14 @@ TEST(SmartDump, RacingDumpsNeverShareOrOverwriteAName) {
   EXPECT_EQ(by_b, 15);
 }
 
-TEST(SmartDump, VirtualRunsKeepTheirDumpsBesideTheProgramFolder) {
+TEST(SmartDump, VirtualRunsKeepTheirDumpsInTheVirtualFolder) {
   TempFolder folder;
+  fs::create_directories(folder.path() / "state");
   for (const std::string home : {"state", "state/"}) {
     setenv("RIRIZUV_HOME", (folder.path() / home).c_str(), 1);
-    EXPECT_EQ(SmartDumpFolder(true), folder.path() / "state-virtual") << home;
+    EXPECT_EQ(SmartDumpFolder(true), folder.path() / "state" / "virtual") << home;
   }
-  EXPECT_TRUE(fs::is_directory(folder.path() / "state-virtual"));
+  EXPECT_TRUE(fs::is_directory(folder.path() / "state" / "virtual"));
   EXPECT_EQ(SmartDumpFolder(false), folder.path() / "state/");
   unsetenv("RIRIZUV_HOME");
 }
