@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace ririzuv::cli {
 
-std::string Latin1ToUtf8(std::string_view bytes);
+using ::ririzuv::Latin1ToUtf8;
 std::string DumpJson(const nlohmann::json& j);
 
 }  // namespace ririzuv::cli

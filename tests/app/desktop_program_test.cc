@@ -1,5 +1,6 @@
 // The desktop program on the virtual enclosure, offscreen: detection, the first poll and the
 // Status page of both devices, with the worker threads running for real.
+#include "support/qt_pump.h"
 #include "app/desktop_program.h"
 
 #include <gtest/gtest.h>
@@ -22,15 +23,7 @@ namespace ririzuv {
 namespace {
 
 // Pumps the GUI thread until `done` or a generous real-time limit.
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing::PumpUntil;
 
 class DesktopProgramTest : public ::testing::Test {
  protected:

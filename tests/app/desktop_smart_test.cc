@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "support/qt_pump.h"
 #include "app/desktop_program.h"
 #include "app/panel_status_bar.h"
 
@@ -20,15 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing::PumpUntil;
 
 class DesktopSmartTest : public ::testing::Test {
  protected:

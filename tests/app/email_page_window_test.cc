@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/qt_pump.h"
 #include "app/desktop_program.h"
 #include "app/qt_ui_port.h"
 #include "form/control_names.h"
@@ -25,16 +26,7 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-bool PumpUntil(const std::function<bool()>& done,
-               std::chrono::seconds limit = std::chrono::seconds(20)) {
-  const auto end = Steady::now() + limit;
-  while (!done()) {
-    if (Steady::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing::PumpUntil;
 
 class EmailPageWindowTest : public ::testing::Test {
  protected:

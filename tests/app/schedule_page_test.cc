@@ -17,21 +17,14 @@
 #include <functional>
 #include <thread>
 
+#include "support/qt_pump.h"
 #include "app/desktop_program.h"
 #include "app/qt_ui_port.h"
 
 namespace ririzuv {
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing::PumpUntil;
 
 // The minutes of " Wait to Backup in minutes : N (...)"; -1 when the line holds no count.
 int MinutesShown(const std::string& line) {

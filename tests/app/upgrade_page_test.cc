@@ -17,6 +17,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/qt_pump.h"
 #include "app/desktop_program.h"
 #include "app/panel_status_bar.h"
 #include "app/qt_ui_port.h"
@@ -27,15 +28,7 @@
 namespace ririzuv {
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > limit) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using testing::PumpUntil;
 
 // Drive 1's codes in the built-in set-up: flash type 0x12, version and product from its
 // firmware revision "140520.1".
