@@ -87,7 +87,8 @@ std::chrono::nanoseconds HeadlessLoop::Turn() {
     const MonitorTimer& spec = MonitorTimers()[i];
     if (!timers_[i].enabled || clock_.SinceStart() < timers_[i].next) continue;
     timers_[i].next = clock_.SinceStart() + spec.interval;
-    Measure(spec.name, [&] { (monitor_.*spec.tick)(); });
+    Monitor& monitor = monitor_;
+    Measure(spec.name, [&monitor, tick = spec.tick] { (monitor.*tick)(); });
     NoteTimerSwitches();
   }
   auto next = std::chrono::nanoseconds::max();
