@@ -15,7 +15,7 @@
 #include "firmware/flash_size_probe.h"
 #include "firmware/image_file.h"
 #include "platform/interrupt_signal.h"
-#include "platform/private_files.h"
+#include "platform/output_file.h"
 #include "platform/terminal.h"
 
 namespace ririzuv::cli {
@@ -197,6 +197,14 @@ bool Confirm(const Chosen& c, const std::string& path, std::ostream& err) {
 }
 
 bool Backup(CliSession& s, const Chosen& c, const std::string& out_file, std::ostream& err) {
+  // The same rules as a flash dump: the path is checked before the long read, and a device or
+  // folder is never replaced by the file.
+  std::string error;
+  if (!CheckOutputPath(out_file, &error)) {
+    err << "ririzuvctl: backup: cannot write " << out_file << ": " << error
+        << "; nothing was upgraded\n";
+    return false;
+  }
   const int drive = c.device.enclosure.drive();
   const std::optional<uint32_t> size = ProbeFlashSize(s.channel(), drive);
   if (!size) {
@@ -223,9 +231,7 @@ bool Backup(CliSession& s, const Chosen& c, const std::string& out_file, std::os
         << "); nothing was upgraded\n";
     return false;
   }
-  std::string error;
-  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  if (!WriteFileAtomically(out_file, bytes, &error)) {
+  if (!WriteOutputFile(out_file, data, &error)) {
     err << "ririzuvctl: backup: cannot write " << out_file << ": " << error
         << "; nothing was upgraded\n";
     return false;

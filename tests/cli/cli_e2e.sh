@@ -8,11 +8,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Logs of the monitor runs below go here, never into the user's own folder.
 export RIRIZUV_HOME="$work/home"
-passed=0 failed=0
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
+. "$(dirname "$0")/../support/e2e_checks.sh"
 
 # The worked identification frame: 16 command reads in order, then the polls, result 00.
 "$ctl" --virtual --trace --drive 1 query 0x10 >"$work/out" 2>"$work/trace"
@@ -133,6 +129,10 @@ for bad in guid:"Threr are GUID error in the firmware file." \
   check "no erase or program for a wrong $name" \
     bash -c "! grep -qE '^READ10 (547|549) ' '$work/err'"
 done
+"$ctl" --virtual --drive 1 --trace firmware upgrade "$work/fw.bin" --yes --backup /dev/null \
+  >/dev/null 2>"$work/err"
+check "a backup onto a device is refused before anything is read or erased" \
+  bash -c "grep -q 'backup: cannot write /dev/null' '$work/err' && ! grep -qE '^READ10 (547|549) ' '$work/err'"
 "$ctl" --virtual --drive 1 firmware upgrade "$work/fw.bin" </dev/null >/dev/null 2>"$work/err"
 check "firmware upgrade without --yes off a terminal exits 2" test $? -eq 2
 
@@ -240,5 +240,4 @@ check "log --follow exits 0" test $? -eq 0
 check "log --follow shows the earlier lines" grep -q "Device1 information :" "$work/follow"
 check "log --follow shows the new line" grep -q "D1 HDD2 was inserted, 06" "$work/follow"
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report

@@ -9,11 +9,7 @@ work=$(mktemp -d)
 export XDG_CONFIG_HOME=$work/config
 exec 3> >(/usr/bin/python3 "$server" --log "$work/exchange.log" >"$work/port")
 trap 'exec 3>&-; rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
+. "$(dirname "$0")/../support/e2e_checks.sh"
 for _ in $(seq 50); do [[ -s $work/port ]] && break; sleep 0.1; done
 port=$(cat "$work/port")
 
@@ -91,5 +87,4 @@ check "error in json" python3 -c '
 import json,sys; j=json.load(open(sys.argv[1]))
 assert j["delivered"] is False and "connect" in j["error"].lower(), j' "$work/out"
 
-echo "mail e2e: $passed passed, $failed failed"
-((failed == 0))
+report "mail e2e"

@@ -8,11 +8,7 @@ scenarios=$2
 hybrid="--virtual=$scenarios/hybrid-schedule.json"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0 failed=0
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
+. "$(dirname "$0")/../support/e2e_checks.sh"
 
 "$ctl" $hybrid schedule >"$work/show"; code=$?
 check "show exits 0" test $code -eq 0
@@ -49,5 +45,4 @@ check "ignored set exits 3" test $code -eq 3
 check "ignored set tells the user" grep -q "still reports its old period.*code :05" "$work/err"
 check "ignored set shows the old period" grep -qx "Schedule Backup Period(Setted): 7 days" "$work/out"
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+report

@@ -7,11 +7,7 @@ scenarios=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export RIRIZUV_HOME="$work/home"
-passed=0 failed=0
-check() {  # check NAME CONDITION-COMMAND...
-  local name=$1; shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $name"; fi
-}
+. "$(dirname "$0")/../support/e2e_checks.sh"
 
 "$ctl" --virtual smart --drive 1 --disk 1 >"$work/out" 2>"$work/err"
 check "healthy disk exits 0" test $? -eq 0
@@ -65,5 +61,4 @@ check "real program folder holds no dump" test -z "$(find "$work/home" -maxdepth
 "$ctl" --virtual=$scenarios/smart-failing.json monitor --for 3 >"$work/monitor"
 check "monitor reports the failing disk" grep -q "Device1 (drive 1) HDD1 SMART: Error; 05-Reallocated sector count: worst 30 below threshold 36" "$work/monitor"
 
-echo "$passed passed, $failed failed"
-test "$failed" -eq 0
+report
