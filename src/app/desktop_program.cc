@@ -29,8 +29,11 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
   BackendOptions backend;
   backend.use_virtual = o.use_virtual;
   backend.scenario_file = o.virtual_scenario;
-  if (const char* stats = std::getenv("RIRIZUV_EMULATOR_STATS")) backend.emulator_stats_file = stats;
-  backend.warn = [](const std::string& line) { std::fprintf(stderr, "ririzuv: %s\n", line.c_str()); };
+  if (const char* stats = std::getenv("RIRIZUV_EMULATOR_STATS"))
+    backend.emulator_stats_file = stats;
+  backend.warn = [](const std::string& line) {
+    std::fprintf(stderr, "ririzuv: %s\n", line.c_str());
+  };
   p->session_ = Session::Open(backend, p->clock_, shell.ui(), error);
   if (!p->session_) return nullptr;
   p->monitor_ = std::make_unique<Monitor>(p->session_->channel(), p->session_->flash(),
@@ -142,10 +145,9 @@ void DesktopProgram::CreateMail(const std::vector<std::string>& system_informati
   email_view_ = std::make_unique<QtEmailPageView>(&w, shell_.form_view());
   email_page_ = std::make_unique<mail::EmailPage>(*mail_, mail_store_, *email_view_, shell_.ui());
   BindEmailPage(w, *email_page_);
-  // The worker's 200 ms pace is real time even when a test drives the monitor by a manual
-  // clock: a thread spinning on that clock would push it ahead of the monitor's own waits.
-  email_thread_ =
-      std::make_unique<mail::EmailThread>(*mail_, run_on_main, system_clock_, mail_abort_);
+  // The worker sleeps until the mail service wakes it, in real time even when a test drives the
+  // monitor by a manual clock.
+  email_thread_ = std::make_unique<mail::EmailThread>(*mail_, run_on_main, mail_abort_);
   email_thread_->Start();
 }
 

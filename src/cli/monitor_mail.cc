@@ -10,7 +10,7 @@ MonitorMail::MonitorMail(MainThreadDispatcher& loop, Clock& clock, UiPort& ui,
                std::move(system_information)),
       thread_(
           service_, [&loop](const std::function<void()>& work) { loop.RunOnMainThread(work); },
-          clock, abort_) {}
+          abort_) {}
 
 MonitorMail::~MonitorMail() { Stop(); }
 

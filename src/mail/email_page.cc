@@ -161,6 +161,7 @@ void EmailPage::SaveNotificationSettings() {
   EmailPageValues page = Gather();
   const std::string error =
       mail::SaveNotificationSettings(store_, service_.settings(), page, service_.mail_request());
+  service_.WakeWorker();  // the save asks the worker for a reload
   view_.SetText("Edit1", page.port);
   view_.SetText("Edit5", page.time_out);
   security_edited_ = false;

@@ -1,5 +1,6 @@
-// TEmailThread: wakes every 200 ms and lets the mail service serve its requests. Stop() asks a
-// running exchange to end and joins the thread, so closing never waits out a slow server.
+// TEmailThread: sleeps until the mail service has work (a request or a test mail), then lets it
+// serve it. Stop() asks a running exchange to end and joins the thread, so closing never waits
+// out a slow server.
 #pragma once
 
 #include <atomic>
@@ -12,9 +13,8 @@ namespace ririzuv::mail {
 class EmailThread {
  public:
   // `abort` is the flag the transport checks during an exchange.
-  EmailThread(MailService& service, RunOnMainThread run_on_main, Clock& clock,
-              std::atomic<bool>& abort)
-      : service_(service), run_on_main_(std::move(run_on_main)), clock_(clock), abort_(abort) {}
+  EmailThread(MailService& service, RunOnMainThread run_on_main, std::atomic<bool>& abort)
+      : service_(service), run_on_main_(std::move(run_on_main)), abort_(abort) {}
   ~EmailThread() { Stop(); }
 
   void Start();
@@ -24,7 +24,6 @@ class EmailThread {
  private:
   MailService& service_;
   RunOnMainThread run_on_main_;
-  Clock& clock_;
   std::atomic<bool>& abort_;
   std::atomic<bool> stop_{false};
   std::thread thread_;

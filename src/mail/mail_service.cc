@@ -21,7 +21,10 @@ std::string MailService::Start() {
   settings_.SettingsExist = startup.settings_exist;
   settings_.folder = default_folder_;
   settings_.DontSendMask = 0;
-  if (startup.reload_requested) mail_request_ |= kReloadSettings;
+  if (startup.reload_requested) {
+    mail_request_ |= kReloadSettings;
+    WakeWorker();
+  }
   return startup.error;
 }
 
@@ -29,6 +32,7 @@ void MailService::RequestEventMail(uint8_t event_number, std::vector<std::string
   event_number_ = event_number;
   description_ = std::move(description);
   mail_request_ |= kSendEventMail;
+  WakeWorker();
 }
 
 void MailService::Load() {
@@ -83,6 +87,13 @@ void MailService::SendTestMail() {
   if (!job) return;
   std::lock_guard lock(queued_mutex_);
   queued_ = std::move(job);
+  WakeWorker();
+}
+
+bool MailService::HasWork() {
+  if (mail_request_.load() != 0) return true;
+  std::lock_guard lock(queued_mutex_);
+  return queued_.has_value();
 }
 
 void MailService::WorkerStep(const RunOnMainThread& run_on_main) {

@@ -16,6 +16,7 @@
 #include "mail/mail_sender.h"
 #include "mail/notification_settings.h"
 #include "platform/settings_store.h"
+#include "platform/worker_wake.h"
 
 namespace ririzuv::mail {
 
@@ -63,6 +64,13 @@ class MailService {
   // non-zero, then sends whatever mail is waiting, here on the worker.
   void WorkerStep(const RunOnMainThread& run_on_main);
 
+  // Whether the worker has anything to do: a request in MailRequest or a test mail waiting.
+  bool HasWork();
+  // Wakes the worker; called by everything that hands it work (MailRequest written outside this
+  // class included), so it sleeps while there is none.
+  void WakeWorker() { wake_.Notify(); }
+  WorkerWake& wake() { return wake_; }
+
   bool SendGuard() const { return send_guard_.load(); }
   std::atomic<uint8_t>& mail_request() { return mail_request_; }
   MailSender& sender() { return sender_; }
@@ -85,6 +93,7 @@ class MailService {
   std::atomic<bool> send_guard_{false};
   std::mutex queued_mutex_;
   std::optional<MailJob> queued_;  // the test mail, waiting for the worker
+  WorkerWake wake_;
 };
 
 }  // namespace ririzuv::mail

@@ -4,12 +4,10 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <cstdint>
 
 #include "device/flash_access.h"
+#include "platform/worker_wake.h"
 
 namespace ririzuv {
 
@@ -29,31 +27,6 @@ inline constexpr uint8_t kAfterDetection = kPoll | kSmartThresholds | kSmartData
 inline constexpr uint8_t kDeviceChangeStart = 16;
 inline constexpr uint8_t kDeviceChangeQuiet = 26;  // ten 500 ms ticks after the last change
 inline constexpr uint8_t kSmartCountdownStart = 60;
-
-// Wakes the worker threads when there is work for them, so that an idle monitor's workers sleep
-// instead of looking at the flags twenty times a second.
-class WorkerWake {
- public:
-  void Notify() {
-    {
-      std::lock_guard lock(mutex_);
-      ++generation_;
-    }
-    cv_.notify_all();
-  }
-  // Waits until `ready()` holds, Notify() was called, or `limit` has passed.
-  template <typename Ready>
-  void Wait(std::chrono::milliseconds limit, Ready ready) {
-    std::unique_lock lock(mutex_);
-    const uint64_t seen = generation_;
-    cv_.wait_for(lock, limit, [&] { return generation_ != seen || ready(); });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  uint64_t generation_ = 0;
-};
 
 struct MonitorFlags {
   std::atomic<uint8_t> DeviceChangeCounter{0};

@@ -1,12 +1,20 @@
 #include "monitor/monitor_threads.h"
 
+#include "platform/thread_name.h"
+
 namespace ririzuv {
 
 void MonitorThreads::Start() {
   if (running()) return;
   stop_ = false;
-  detect_ = std::thread([this] { DriveDetectThread(); });
-  raid_ = std::thread([this] { TRaidThread(); });
+  detect_ = std::thread([this] {
+    NameCurrentThread("detect");
+    DriveDetectThread();
+  });
+  raid_ = std::thread([this] {
+    NameCurrentThread("raid");
+    TRaidThread();
+  });
 }
 
 void MonitorThreads::Stop() {
@@ -18,9 +26,10 @@ void MonitorThreads::Stop() {
   if (raid_.joinable()) raid_.join();
 }
 
-// Both workers sleep until woken for work (or Stop); the second-long limit is a safety net for a
-// request made without a wake-up, not the way work normally arrives.
-constexpr auto kIdleLimit = std::chrono::milliseconds(1000);
+// Both workers sleep until woken for work (or Stop). Every request comes with a wake-up; the
+// limit is only a safety net for one that does not, long enough that an idle monitor is not
+// woken for nothing every second.
+constexpr auto kIdleLimit = std::chrono::seconds(10);
 
 void MonitorThreads::DriveDetectThread() {
   MonitorFlags& f = monitor_.flags;

@@ -16,9 +16,11 @@ namespace ririzuv::virtual_enclosure {
 
 class VirtualDeviceWatcher final : public DeviceWatcher {
  public:
-  // Looks at the scenario's timeline every `period` of real time, like a bus that lives in the
-  // real world, so events are announced when they are due even while nothing reads the drives.
-  // (Through the Clock, a manual clock would spin here and race the scenario ahead.)
+  // Looks at the scenario's timeline when its next attach or detach is due, and at least every
+  // `period` of real time while one is ahead, like a bus that lives in the real world, so events
+  // are announced when they are due even while nothing reads the drives. With none ahead it
+  // sleeps until stopped. (Through the Clock, a manual clock would spin here and race the
+  // scenario ahead.)
   explicit VirtualDeviceWatcher(VirtualDriveIo& io,
                                 std::chrono::milliseconds period = std::chrono::milliseconds(250));
   ~VirtualDeviceWatcher() override { Stop(); }

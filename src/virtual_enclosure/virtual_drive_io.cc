@@ -337,6 +337,18 @@ void VirtualDriveIo::CatchUpNow() {
   CatchUp();
 }
 
+std::optional<ScenarioTime> VirtualDriveIo::NextBusEventIn() {
+  std::lock_guard lock(mutex_);
+  const ScenarioTime now = Now();
+  for (size_t i = next_event_; i < events_.size(); ++i) {
+    const ScenarioEvent& e = events_[i];
+    if (e.kind == EventKind::kAttached || e.kind == EventKind::kDetached) {
+      return std::max(ScenarioTime(0), e.at - now);
+    }
+  }
+  return std::nullopt;
+}
+
 void VirtualDriveIo::SetAnswering(unsigned drive, bool answering) {
   std::lock_guard lock(mutex_);
   Drive* d = DriveAt(drive);

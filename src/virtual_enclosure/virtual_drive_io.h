@@ -65,6 +65,9 @@ class VirtualDriveIo final : public DriveIo {
   void SetHotplugListener(std::function<void(unsigned drive, bool attached)> listener);
   // Applies the scenario events that are due, as any device access would.
   void CatchUpNow();
+  // How long until the scenario's next attach or detach; nothing when none is ahead. A bus
+  // watcher sleeps that long instead of looking on a timer.
+  std::optional<ScenarioTime> NextBusEventIn();
   void SetAnswering(unsigned drive, bool answering);
   void AddFault(const Fault& fault);
 

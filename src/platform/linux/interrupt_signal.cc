@@ -8,6 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/thread_name.h"
+
 namespace ririzuv {
 namespace {
 
@@ -64,6 +66,7 @@ void SetInterruptCallback(std::function<void()> callback) {
   g_callback_thread = true;
   // Detached: it sleeps in poll for the life of the process and owns nothing that ends earlier.
   std::thread([] {
+    NameCurrentThread("signals");
     for (;;) {
       fd_set readable;
       FD_ZERO(&readable);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/device_watcher.h"
+#include "platform/thread_name.h"
 
 namespace ririzuv {
 namespace {
@@ -45,7 +46,10 @@ class UdevDeviceWatcher final : public DeviceWatcher {
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return Fail("cannot create a pipe");
     on_event_ = std::move(on_event);
     try {
-      thread_ = std::thread([this] { Run(); });
+      thread_ = std::thread([this] {
+        NameCurrentThread("udev watcher");
+        Run();
+      });
     } catch (const std::system_error& e) {
       errno = e.code().value();
       return Fail("cannot start the watcher thread");
