@@ -12,8 +12,14 @@ PanelStatusBar::PanelStatusBar(QWidget* parent) : QStatusBar(parent) {
     label->setObjectName(QStringLiteral("StatusBar1_Panel%1").arg(i));
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    label->setFixedWidth(kPanelWidths[i]);
     label->setTextFormat(Qt::PlainText);
+    // A fixed size in both directions and an opaque background keep a new text inside its own
+    // panel: the poll rewrites the trace panels many times a minute, and a label that could
+    // grow would relayout and repaint the whole bar and the window beneath it each time.
+    label->setText(QStringLiteral("Xy"));  // the height of a line of text, not of an empty one
+    label->setFixedSize(kPanelWidths[i], label->sizeHint().height());
+    label->clear();
+    label->setAutoFillBackground(true);
     addWidget(label);
     panels_[i] = label;
   }
@@ -33,7 +39,7 @@ QString PanelStatusBar::PanelText(int panel_index) const {
 }
 
 void PanelStatusBar::SetPanelWidth(int panel_index, int width) {
-  if (QLabel* label = panel(panel_index)) label->setFixedWidth(width);
+  if (QLabel* label = panel(panel_index)) label->setFixedSize(width, label->height());
 }
 
 // The panels are plain labels, so a double click on any of them arrives here too.

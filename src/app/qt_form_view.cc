@@ -22,9 +22,16 @@ QString ToQString(std::string_view text) {
 
 QtFormView::QtFormView(QWidget* window) : window_(window) {}
 
+// Found once by name and remembered: a search walks the whole widget tree, and the monitor
+// addresses dozens of controls on every poll.
 QWidget* QtFormView::Find(std::string_view control) const {
   if (!window_) return nullptr;
-  return window_->findChild<QWidget*>(ToQString(control));
+  const QString name = ToQString(control);
+  auto known = found_.constFind(name);
+  if (known != found_.cend() && known.value()) return known.value();
+  QWidget* w = window_->findChild<QWidget*>(name);
+  if (w) found_.insert(name, w);
+  return w;
 }
 
 QTimer* QtFormView::FindTimer(int timer) const {
@@ -38,7 +45,9 @@ void QtFormView::SetText(std::string_view control, std::string_view text) {
   QWidget* w = Find(control);
   if (!w) return;
   if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-    memo->setPlainText(ToQString(text));
+    // Setting a memo's text lays it out anew and scrolls it to the top, even for the same text.
+    const QString q_text = ToQString(text);
+    if (memo->toPlainText() != q_text) memo->setPlainText(q_text);
   } else {
     w->setProperty("text", ToQString(text));
   }
@@ -87,12 +96,15 @@ void QtFormView::SetColor(std::string_view control, Rgb color) {
   if (!w) return;
   const QColor c(color.r, color.g, color.b);
   QPalette palette = w->palette();
+  bool differs = false;
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+      differs = differs || palette.color(group, role) != c;
       palette.setColor(group, role, c);
     }
   }
-  w->setPalette(palette);
+  // A new palette repaints the control and its children even when no colour differs.
+  if (differs) w->setPalette(palette);
 }
 
 // A device caption stays up long enough to read the drive letters: six seconds.

@@ -2,7 +2,9 @@
 // timers are the window's QTimers named Timer1..Timer5, the page is Notebook1's index.
 #pragma once
 
+#include <QHash>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "form/form_view.h"
@@ -41,6 +43,7 @@ class QtFormView final : public FormView {
   [[nodiscard]] QTimer* FindTimer(int timer) const;
 
   QPointer<QWidget> window_;
+  mutable QHash<QString, QPointer<QWidget>> found_;
 };
 
 }  // namespace ririzuv

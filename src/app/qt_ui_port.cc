@@ -1,12 +1,15 @@
 #include "app/qt_ui_port.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 
 #include "app/panel_status_bar.h"
+#include "platform/clock.h"
 
 namespace ririzuv {
 namespace {
@@ -81,6 +84,23 @@ void QtUiPort::SetStatusPanel(int panel, std::string_view text) {
 
 std::string QtUiPort::PanelText(int panel) const {
   return status_bar_ ? status_bar_->PanelText(panel).toStdString() : std::string();
+}
+
+// On the GUI thread the pause is an event loop that wakes for events and for its end only,
+// rather than for a look every 10 ms. A clock that does not pass in real time (tests) keeps
+// the sliced wait; other threads have no events to handle and simply sleep.
+void QtUiPort::PauseHandlingEvents(Clock& clock, uint32_t ms) {
+  if (!OnGuiThread()) {
+    clock.SleepMs(ms);
+    return;
+  }
+  if (!clock.PassesInRealTime()) {
+    UiPort::PauseHandlingEvents(clock, ms);
+    return;
+  }
+  QEventLoop pause;
+  QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &pause, &QEventLoop::quit);
+  pause.exec();
 }
 
 void QtUiPort::ProcessPendingEvents() {

@@ -30,6 +30,7 @@ class QtUiPort final : public UiPort {
   // Off the GUI thread the text is queued and the call returns at once.
   void SetStatusPanel(int panel, std::string_view text) override;
   void ProcessPendingEvents() override;
+  void PauseHandlingEvents(Clock& clock, uint32_t ms) override;
   std::string PanelText(int panel) const override;
 
  private:

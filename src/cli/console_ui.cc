@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "platform/clock.h"
+
 namespace ririzuv::cli {
 
 void ConsoleUi::ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon) {
@@ -17,6 +19,12 @@ void ConsoleUi::SetStatusPanel(int panel, std::string_view text) {
     panels_[panel] = std::string(text);
   }
   if (on_panel_) on_panel_(panel, std::string(text));
+}
+
+void ConsoleUi::PauseHandlingEvents(Clock& clock, uint32_t ms) {
+  ProcessPendingEvents();
+  clock.SleepMs(ms);
+  if (after_pause_) after_pause_();
 }
 
 std::string ConsoleUi::panel(int index) const {

@@ -21,7 +21,11 @@ class ConsoleUi final : public UiPort {
   void ProcessPendingEvents() override {
     if (tick_) tick_();
   }
+  // A console has no events to handle while it waits: one tick, then the whole pause.
+  void PauseHandlingEvents(Clock& clock, uint32_t ms) override;
   void set_tick(std::function<void()> tick) { tick_ = std::move(tick); }
+  // Called after such a pause: the program was idle, not stuck, while it slept.
+  void set_after_pause(std::function<void()> after_pause) { after_pause_ = std::move(after_pause); }
   // Called with every status-bar text as it is set (e.g. to echo retries of a long command).
   void set_on_panel(std::function<void(int, const std::string&)> on_panel) {
     on_panel_ = std::move(on_panel);
@@ -34,6 +38,7 @@ class ConsoleUi final : public UiPort {
   mutable std::mutex mutex_;
   std::map<int, std::string> panels_;
   std::function<void()> tick_;
+  std::function<void()> after_pause_;
   std::function<void(int, const std::string&)> on_panel_;
 };
 

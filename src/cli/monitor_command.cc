@@ -67,6 +67,7 @@ class ConsoleMonitor {
     Monitor monitor(s_.channel(), s_.flash(), s_.volumes(), view, ProductTitleOf(o.product_kind));
     HeadlessLoop loop(monitor, view, s_.clock());
     s_.ui().set_tick([&loop] { loop.NoteResponsive(); });
+    s_.ui().set_after_pause([&loop] { loop.NoteWaitedIdle(); });
 
     // The same log the window keeps: this is how a machine without a window keeps it.
     eventlog::LogFolderClaim claim =
@@ -242,6 +243,7 @@ class ConsoleMonitor {
                      {"longest_stall_ms", stall_ms}});
     }
     s_.ui().set_tick(nullptr);
+    s_.ui().set_after_pause(nullptr);
     s_.ui().set_on_panel(nullptr);
     output_.Event("stopped", "stopped");
     return output_.ok() ? kExitOk : kExitFailure;

@@ -3,10 +3,13 @@
 // with real widgets, the CLI on the terminal, tests with a recording fake.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace ririzuv {
+
+class Clock;
 
 enum class MessageIcon { kNone, kError, kExclamation, kInformation };
 
@@ -18,6 +21,10 @@ class UiPort {
   virtual void SetStatusPanel(int panel, std::string_view text) = 0;
   // Lets the UI breathe between device steps; a no-op off the UI thread.
   virtual void ProcessPendingEvents() = 0;
+  // Waits `ms` on `clock` while the UI keeps handling its events. By default: pending events
+  // every 10 ms. A UI that can sleep until an event comes (or has no events) does better: an
+  // idle monitor pauses between queries many times a minute.
+  virtual void PauseHandlingEvents(Clock& clock, uint32_t ms);
   // What a status-bar panel shows now (a failure box repeats the message panel's last text).
   // Empty where the implementation keeps no panels.
   virtual std::string PanelText(int /*panel*/) const { return {}; }

@@ -24,11 +24,7 @@ Monitor::~Monitor() { channel_.set_cancel(nullptr); }
 void Monitor::PauseBetweenQueries() {
   // The controller wants a pause between queries; the window keeps handling events meanwhile
   // instead of freezing for the whole pause.
-  constexpr uint32_t kSliceMs = 10;
-  for (uint32_t waited = 0; waited < kQueryGapMs; waited += kSliceMs) {
-    ui_.ProcessPendingEvents();
-    clock_.SleepMs(kSliceMs);
-  }
+  ui_.PauseHandlingEvents(clock_, kQueryGapMs);
 }
 
 Monitor::DriveSetSignature Monitor::ReadSignature() {

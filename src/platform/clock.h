@@ -23,6 +23,9 @@ class Clock {
         std::chrono::duration_cast<std::chrono::milliseconds>(SinceStart()).count());
   }
   void SleepMs(uint32_t ms) { Sleep(std::chrono::milliseconds(ms)); }
+  // Whether a wait on this clock is a wait in real time, so something else that waits in real
+  // time (an event loop's timer) may stand in for Sleep.
+  virtual bool PassesInRealTime() const { return false; }
 };
 
 // CPU time the calling thread has used so far (for telling the emulator's cost from the product's).
@@ -34,6 +37,7 @@ class SystemClock final : public Clock {
   std::chrono::nanoseconds SinceStart() const override;
   std::chrono::system_clock::time_point WallNow() const override;
   void Sleep(std::chrono::nanoseconds duration) override;
+  bool PassesInRealTime() const override { return true; }
 
  private:
   std::chrono::steady_clock::time_point start_;

@@ -66,6 +66,10 @@ void HeadlessLoop::NoteResponsive() {
   last_responsive_ = now;
 }
 
+void HeadlessLoop::NoteWaitedIdle() {
+  if (std::this_thread::get_id() == loop_thread_) last_responsive_ = clock_.SinceStart();
+}
+
 void HeadlessLoop::NoteTimerSwitches() {
   // A timer switched on starts a fresh period, as a window's timer does: the first tick comes a
   // whole interval after it was switched on, not at the next point of a grid laid from start.

@@ -51,6 +51,9 @@ class HeadlessLoop final : public MainThreadDispatcher {
   // The longest time without a chance to handle events: between loop turns, or between the
   // pending-event calls a long step makes on the loop thread. Call it from those calls.
   void NoteResponsive();
+  // After a deliberate idle wait on the loop thread (a pause between queries): responsive again
+  // from now, the wait not counted as a stall.
+  void NoteWaitedIdle();
   std::chrono::nanoseconds longest_stall() const { return longest_stall_; }
 
  private:

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +80,60 @@ TEST_F(DesktopProgramTest, StatusPageOfBothDevices) {
   EXPECT_EQ(view().Text("Label17"), "JBOD");
   EXPECT_EQ(view().Text("Label18"), "Single HDD\nPresent");
   EXPECT_EQ(view().Text("Label25"), "465 GB\n");
+}
+
+// Counts the paint events of the window's widgets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  std::vector<std::string> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++paints;
+      painted.push_back(watched->objectName().toStdString());
+    }
+    return false;
+  }
+};
+
+// A monitor that runs all day must not redraw what did not change: a poll that finds the same
+// status paints only the status bar's trace panels (their poll counter moves), each on its own,
+// and one that finds a change repaints the page.
+TEST_F(DesktopProgramTest, APollThatFindsNothingNewPaintsOnlyTheTracePanels) {
+  StartAndShowFirstStatus();
+  shell_->window().show();
+  Monitor& m = program_->monitor();
+  auto poll = [&] {
+    const uint32_t reads = program_->virtual_io()->Stats(1).reads;
+    m.Timer2Timer();
+    m.Timer2Timer();
+    ASSERT_TRUE(PumpUntil([&] {
+      return program_->virtual_io()->Stats(1).reads > reads &&
+             (m.flags.WorkRequest.load() & work::kPoll) == 0 && m.flags.PollBusy.load() == 0;
+    }));
+    QCoreApplication::processEvents();
+  };
+  poll();  // whatever the first shown poll still had to draw
+  PaintCounter counter;
+  qApp->installEventFilter(&counter);
+  poll();
+  std::string others;
+  for (const std::string& n : counter.painted) {
+    if (n.rfind("StatusBar1_Panel", 0) != 0 || n == "StatusBar1_Panel4") others += n + " ";
+  }
+  EXPECT_GT(counter.paints, 0) << "the trace panels show the poll counter";
+  EXPECT_EQ(others, "");
+  counter.painted.clear();
+
+  program_->virtual_io()->UpdateEnclosure(
+      1, [](virtual_enclosure::EnclosureState& s) { s.ports[1].state = virtual_enclosure::port_state::kAbsent; });
+  poll();
+  EXPECT_NE(std::find(counter.painted.begin(), counter.painted.end(), "Label18"),
+            counter.painted.end())
+      << "the health text changes when a disk goes";
+  qApp->removeEventFilter(&counter);
 }
 
 TEST_F(DesktopProgramTest, PageButtonsWaitForTheFirstDetection) {

@@ -11,6 +11,7 @@
 
 #include "app/main_window.h"
 #include "app/panel_status_bar.h"
+#include "platform/clock.h"
 
 namespace ririzuv {
 namespace {
@@ -85,6 +86,25 @@ TEST_F(QtUiPortTest, StatusPanelsFromAnyThread) {
   ui_.SetStatusPanel(7, "ignored");
   ui_.SetStatusPanel(-1, "ignored");
   OffGuiThread([&] { ui_.ProcessPendingEvents(); });  // a no-op there, and no crash
+}
+
+// A pause between queries keeps the window handling events, on either kind of clock, and lasts
+// its length on that clock.
+TEST_F(QtUiPortTest, PauseHandlesEventsOnEitherClock) {
+  for (bool real_time : {true, false}) {
+    SystemClock system;
+    ManualClock manual;
+    Clock& clock = real_time ? static_cast<Clock&>(system) : manual;
+    int handled = 0;
+    QMetaObject::invokeMethod(&window_, [&] { ++handled; }, Qt::QueuedConnection);
+    const auto start = clock.SinceStart();
+    ui_.PauseHandlingEvents(clock, 30);
+    EXPECT_EQ(handled, 1) << real_time;
+    EXPECT_GE(clock.SinceStart() - start, std::chrono::milliseconds(30)) << real_time;
+  }
+  ManualClock manual;
+  OffGuiThread([&] { ui_.PauseHandlingEvents(manual, 200); });
+  EXPECT_EQ(manual.SinceStart(), std::chrono::milliseconds(200)) << "off the GUI thread: a sleep";
 }
 
 }  // namespace
