@@ -3,30 +3,47 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
-#include <chrono>
-#include <future>
 
 namespace ririzuv {
 
+void QtDispatcher::Shutdown() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->alive = false;
+  }
+  state_->changed.notify_all();
+}
+
+// The worker sleeps until its work has run or the window is closing; nothing wakes it on a timer.
 void QtDispatcher::RunOnMainThread(const std::function<void()>& work) {
-  if (!alive_->load()) return;
+  std::shared_ptr<State> state = state_;
+  {
+    std::lock_guard lock(state->mutex);
+    if (!state->alive) return;
+  }
   if (QThread::currentThread() == gui_object_->thread()) {
     work();
     return;
   }
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> finished = done->get_future();
-  auto alive = alive_;
+  auto done = std::make_shared<bool>(false);  // under state->mutex
   QMetaObject::invokeMethod(
       gui_object_,
-      [work, done, alive] {
-        if (alive->load()) work();
-        done->set_value();
+      [work, done, state] {
+        bool alive = false;
+        {
+          std::lock_guard lock(state->mutex);
+          alive = state->alive;
+        }
+        if (alive) work();
+        {
+          std::lock_guard lock(state->mutex);
+          *done = true;
+        }
+        state->changed.notify_all();
       },
       Qt::QueuedConnection);
-  while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-    if (!alive->load()) return;
-  }
+  std::unique_lock lock(state->mutex);
+  state->changed.wait(lock, [&] { return *done || !state->alive; });
 }
 
 }  // namespace ririzuv
