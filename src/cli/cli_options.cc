@@ -17,8 +17,8 @@ constexpr double kMaxForSeconds = 365.0 * 24 * 3600;
 }  // namespace
 
 const char kUsage[] =
-    "usage: ririzuvctl [--virtual[=SCENARIO.json]] [--trace] [--json] [--drive N]\n"
-    "                  [--product-kind=N] COMMAND\n"
+    "usage: ririzuvctl [--virtual[=SCENARIO.json] [--simulated-time]] [--trace] [--json]\n"
+    "                  [--drive N] [--product-kind=N] COMMAND\n"
     "\n"
     "commands:\n"
     "  detect                       list the enclosures found among drives 0..9\n"
@@ -60,6 +60,11 @@ const char kUsage[] =
     "\n"
     "options:\n"
     "  --virtual[=FILE]  use the built-in virtual enclosure (or a scenario file)\n"
+    "  --simulated-time  with --virtual: run on a simulated clock that jumps to the next timer,\n"
+    "                    worker wake-up or scenario event whenever nothing can run, so\n"
+    "                    `monitor --for 3600` on a scenario takes seconds; the commands sent\n"
+    "                    are those of a real-time run (not with --product-kind=0 monitor:\n"
+    "                    alert mail goes out in real time)\n"
     "  --trace           write every transport command to standard error\n"
     "  --json            machine-readable output\n"
     "  --drive N         physical drive 0..9 of the enclosure (default: the first found)\n"
@@ -105,6 +110,8 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
       o.use_virtual = true;
       o.scenario_file = a.substr(10);
       if (o.scenario_file.empty()) return fail("--virtual= needs a scenario file name");
+    } else if (a == "--simulated-time") {
+      o.simulated_time = true;
     } else if (a == "--trace") {
       o.trace = true;
     } else if (a == "--json") {
@@ -186,6 +193,14 @@ ParseResult ParseCliOptions(const std::vector<std::string>& argv) {
                 "'");
   }
   if (o.disk && o.command != "smart") return fail("--disk belongs to the smart command");
+  if (o.simulated_time && !o.use_virtual) {
+    return fail("--simulated-time needs --virtual[=FILE]: real enclosures live in real time");
+  }
+  if (o.simulated_time && o.command == "monitor" && o.product_kind == 0) {
+    return fail(
+        "--simulated-time cannot run monitor with --product-kind=0: alert mail goes out "
+        "in real time");
+  }
   return {o, ""};
 }
 

@@ -12,6 +12,7 @@ struct CliOptions {
   bool use_virtual = false;
   std::string scenario_file;  // empty: the built-in virtual set-up
   bool trace = false;
+  bool simulated_time = false;  // --simulated-time: a virtual run on a clock that jumps ahead
   bool json = false;
   std::optional<int> drive;
   std::optional<int> disk;            // smart --disk 1|2

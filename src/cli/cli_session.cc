@@ -12,11 +12,16 @@ CliSession::~CliSession() = default;
 std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::ostream& err,
                                                int* failure_code) {
   std::unique_ptr<CliSession> s(new CliSession(err));
+  if (options.simulated_time) {
+    // Simulated time starts at the real date, so log files are named as on a real run.
+    s->manual_clock_.emplace(std::chrono::system_clock::now());
+    s->clock_ = &*s->manual_clock_;
+  }
   if (!options.use_virtual) {
     // Real enclosures have one controller channel: the desktop program holds the same lock for
     // as long as it runs, so the two never interleave their command sequences.
     LockAttempt attempt;
-    s->channel_lock_ = InstanceGuard::AcquireWithin(kChannelLockName, RuntimeFolder(), s->clock_,
+    s->channel_lock_ = InstanceGuard::AcquireWithin(kChannelLockName, RuntimeFolder(), *s->clock_,
                                                     std::chrono::seconds(2),
                                                     std::chrono::milliseconds(50), &attempt);
     if (!s->channel_lock_ && attempt.outcome == LockOutcome::kHeldElsewhere) {
@@ -32,11 +37,13 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
   BackendOptions backend;
   backend.use_virtual = options.use_virtual;
   backend.scenario_file = options.scenario_file;
-  if (const char* stats = std::getenv("RIRIZUV_EMULATOR_STATS")) backend.emulator_stats_file = stats;
+  backend.simulated_time = options.simulated_time;
+  if (const char* stats = std::getenv("RIRIZUV_EMULATOR_STATS"))
+    backend.emulator_stats_file = stats;
   backend.warn = [&err](const std::string& line) { err << "ririzuvctl: " << line << "\n"; };
   if (options.trace) backend.trace = [&err](const std::string& line) { err << line << "\n"; };
   std::string error;
-  s->session_ = Session::Open(backend, s->clock_, s->ui_, error);
+  s->session_ = Session::Open(backend, *s->clock_, s->ui_, error);
   if (!s->session_) {
     err << "ririzuvctl: " << error << "\n";
     return nullptr;

@@ -26,7 +26,11 @@ class CliSession {
                                             int* failure_code = nullptr);
   ~CliSession();
 
-  Clock& clock() { return clock_; }
+  Clock& clock() { return *clock_; }
+  // The run's manual clock under --simulated-time; nothing otherwise.
+  ManualClock* manual_clock() { return manual_clock_ ? &*manual_clock_ : nullptr; }
+  // The emulation behind a virtual run; nothing on real enclosures.
+  virtual_enclosure::VirtualDriveIo* virtual_io() { return session_->backend().virtual_io(); }
   ConsoleUi& ui() { return ui_; }
   DriveIo& io() { return session_->io(); }
   ControllerChannel& channel() { return session_->channel(); }
@@ -48,7 +52,9 @@ class CliSession {
  private:
   explicit CliSession(std::ostream& err);
 
-  SystemClock clock_;
+  SystemClock system_clock_;
+  std::optional<ManualClock> manual_clock_;
+  Clock* clock_ = &system_clock_;
   std::optional<InstanceGuard> channel_lock_;
   ConsoleUi ui_;
   std::unique_ptr<Session> session_;

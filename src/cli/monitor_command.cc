@@ -15,6 +15,7 @@
 #include "eventlog/event_log.h"
 #include "form/form_state_view.h"
 #include "form/product_kind.h"
+#include "monitor/inline_workers.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
 #include "platform/device_watcher.h"
@@ -24,6 +25,7 @@
 #include "session/event_log_wiring.h"
 #include "session/smart_hook.h"
 #include "smart/smart_rating.h"
+#include "virtual_enclosure/virtual_drive_io.h"
 
 namespace ririzuv::cli {
 namespace {
@@ -188,7 +190,12 @@ class ConsoleMonitor {
     }
     WatchInterruptSignals();
     SetInterruptCallback([&loop] { loop.Wake(); });
+    // In simulated time nothing runs beside the loop: the loop brings the scenario up to the
+    // present itself, so attach and detach events arrive at their exact time.
+    virtual_enclosure::VirtualDriveIo* const simulated_world =
+        s_.manual_clock() ? s_.virtual_io() : nullptr;
     loop.set_idle([&] {
+      if (simulated_world) simulated_world->CatchUpNow();
       if (InterruptRequested() || !output_.ok()) loop.Quit();
       // A dropped enclosure is checked again now and then; it answers again or drops again.
       for (auto it = dropped_.begin(); it != dropped_.end();) {
@@ -220,9 +227,20 @@ class ConsoleMonitor {
     output_.Event("started", "detecting enclosures...");
     monitor.Start();
     MonitorThreads threads(monitor, loop, s_.clock());
-    threads.Start();
-    if (mail) mail->Start();
-    loop.Run(o.for_seconds.value_or(0));
+    if (simulated_world) {
+      InlineMonitorWorkers workers(monitor, s_.clock());
+      loop.RunSimulated(
+          o.for_seconds.value_or(0), *s_.manual_clock(),
+          {.run_workers = [&workers] { return workers.RunDue(); },
+           .next_change =
+               [simulated_world] {
+                 return simulated_world->NextChange().value_or(std::chrono::nanoseconds::max());
+               }});
+    } else {
+      threads.Start();
+      if (mail) mail->Start();
+      loop.Run(o.for_seconds.value_or(0));
+    }
     threads.Stop();
     if (mail) mail->Stop();
     SetInterruptCallback(nullptr);

@@ -95,6 +95,10 @@ std::chrono::nanoseconds HeadlessLoop::Turn() {
     Measure(spec.name, [&monitor, tick = spec.tick] { (monitor.*tick)(); });
     NoteTimerSwitches();
   }
+  return NextTimerDue();
+}
+
+std::chrono::nanoseconds HeadlessLoop::NextTimerDue() const {
   auto next = std::chrono::nanoseconds::max();
   for (const TimerState& t : timers_) {
     if (t.enabled) next = std::min(next, t.next);
@@ -102,13 +106,37 @@ std::chrono::nanoseconds HeadlessLoop::Turn() {
   return next;
 }
 
-void HeadlessLoop::Run(double seconds) {
+// Resets the timers for a run; returns when the run ends.
+std::chrono::nanoseconds HeadlessLoop::StartRun(double seconds) {
   last_responsive_ = clock_.SinceStart();
   const auto start = clock_.SinceStart();
   for (TimerState& t : timers_) t.enabled = false;
   NoteTimerSwitches();
-  const auto end = start + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                               std::chrono::duration<double>(seconds));
+  return start + std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     std::chrono::duration<double>(seconds));
+}
+
+void HeadlessLoop::RunSimulated(double seconds, ManualClock& clock, const SimulatedWorld& world) {
+  const auto end = StartRun(seconds);
+  while (!quit_.load()) {
+    if (seconds > 0 && clock.SinceStart() >= end) break;
+    Turn();
+    const auto worker_due = world.run_workers();
+    // A hand-over may have switched a timer on or off.
+    NoteTimerSwitches();
+    auto next = std::min({NextTimerDue(), worker_due, world.next_change()});
+    if (seconds > 0) next = std::min(next, end);
+    // Nothing will ever happen again: waiting would wait for ever.
+    if (next == std::chrono::nanoseconds::max()) break;
+    const auto now = clock.SinceStart();
+    if (next > now) clock.Advance(next - now);
+    last_responsive_ = clock.SinceStart();  // waiting idle is not a stall
+  }
+  Quit();
+}
+
+void HeadlessLoop::Run(double seconds) {
+  const auto end = StartRun(seconds);
   while (!quit_.load()) {
     if (seconds > 0 && clock_.SinceStart() >= end) break;
     const auto due = Turn();

@@ -32,6 +32,19 @@ class HeadlessLoop final : public MainThreadDispatcher {
 
   // Runs until Quit() or until `seconds` (when positive) have passed on the clock.
   void Run(double seconds);
+
+  // What a run in simulated time must know besides the timers: the monitor's workers, run on the
+  // loop thread, and the world outside (a scenario's next event or fault edge).
+  struct SimulatedWorld {
+    // Runs the worker steps that are due now; returns when a worker next wants to look.
+    std::function<std::chrono::nanoseconds()> run_workers;
+    // When the world next changes on its own; nanoseconds::max() when never.
+    std::function<std::chrono::nanoseconds()> next_change;
+  };
+  // Run() on a manual clock that only this loop moves: whenever nothing can run, time jumps to
+  // the earliest due timer, worker wake-up or world change. Nothing waits in real time, so an
+  // hour of monitoring takes as long as its commands take to compute.
+  void RunSimulated(double seconds, ManualClock& clock, const SimulatedWorld& world);
   // One turn of the loop: the idle call, pending hand-overs, and every enabled timer that is
   // due. Returns when the next enabled timer is due (nanoseconds::max() when none is).
   std::chrono::nanoseconds Turn();
@@ -64,6 +77,8 @@ class HeadlessLoop final : public MainThreadDispatcher {
   void RunPendingTasks();
   void NoteTimerSwitches();
   void Measure(const char* what, const std::function<void()>& step);
+  std::chrono::nanoseconds NextTimerDue() const;
+  std::chrono::nanoseconds StartRun(double seconds);
 
   Monitor& monitor_;
   FormView& view_;

@@ -32,6 +32,7 @@ std::unique_ptr<Backend> Backend::Open(const BackendOptions& options, Clock& clo
   }
   b->io_ = b->drives_.get();
   b->emulator_stats_file_ = options.emulator_stats_file;
+  b->simulated_time_ = options.simulated_time;
   if (options.trace) {
     b->tracing_ = std::make_unique<TracingDriveIo>(*b->drives_, options.trace);
     b->io_ = b->tracing_.get();
@@ -39,6 +40,8 @@ std::unique_ptr<Backend> Backend::Open(const BackendOptions& options, Clock& clo
   return b;
 }
 
-std::unique_ptr<DeviceWatcher> Backend::MakeWatcher() { return MakeDeviceWatcher(virtual_io_); }
+std::unique_ptr<DeviceWatcher> Backend::MakeWatcher() {
+  return MakeDeviceWatcher(virtual_io_, simulated_time_);
+}
 
 }  // namespace ririzuv

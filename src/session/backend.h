@@ -27,6 +27,9 @@ struct BackendOptions {
   std::function<void(const std::string&)> warn;
   // When set (virtual runs), the emulator's CPU seconds are written there when the backend closes.
   std::string emulator_stats_file;
+  // The run lives on a manual clock that its loop moves: the virtual bus announces attach and
+  // detach events only when the loop catches the scenario up, never from a thread of its own.
+  bool simulated_time = false;
 };
 
 class Backend {
@@ -54,6 +57,7 @@ class Backend {
   DriveIo* io_ = nullptr;
   std::unique_ptr<VolumeTable> volumes_;
   std::string emulator_stats_file_;
+  bool simulated_time_ = false;
 };
 
 }  // namespace ririzuv

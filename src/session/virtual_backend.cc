@@ -24,8 +24,13 @@ std::unique_ptr<virtual_enclosure::VirtualDriveIo> MakeVirtualBackend(
   return std::make_unique<virtual_enclosure::VirtualDriveIo>(loaded.scenario, clock);
 }
 
-std::unique_ptr<DeviceWatcher> MakeDeviceWatcher(virtual_enclosure::VirtualDriveIo* virtual_io) {
-  if (virtual_io) return std::make_unique<virtual_enclosure::VirtualDeviceWatcher>(*virtual_io);
+std::unique_ptr<DeviceWatcher> MakeDeviceWatcher(virtual_enclosure::VirtualDriveIo* virtual_io,
+                                                 bool simulated_time) {
+  if (virtual_io) {
+    return std::make_unique<virtual_enclosure::VirtualDeviceWatcher>(
+        *virtual_io,
+        simulated_time ? std::chrono::milliseconds(0) : std::chrono::milliseconds(250));
+  }
   return MakeUdevDeviceWatcher();
 }
 

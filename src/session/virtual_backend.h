@@ -18,7 +18,9 @@ std::unique_ptr<virtual_enclosure::VirtualDriveIo> MakeVirtualBackend(
     const std::string& scenario_file, Clock& clock, std::string& error,
     const std::function<void(const std::string&)>& warn = nullptr);
 
-// Hot-plug for either backend: the virtual set-up's attach and detach events, or udev.
-std::unique_ptr<DeviceWatcher> MakeDeviceWatcher(virtual_enclosure::VirtualDriveIo* virtual_io);
+// Hot-plug for either backend: the virtual set-up's attach and detach events, or udev. With
+// `simulated_time` the virtual bus has no thread: the loop catches the scenario up itself.
+std::unique_ptr<DeviceWatcher> MakeDeviceWatcher(virtual_enclosure::VirtualDriveIo* virtual_io,
+                                                 bool simulated_time = false);
 
 }  // namespace ririzuv

@@ -73,6 +73,7 @@ class FaultBook {
   std::vector<Fault> StuckBits(unsigned drive, FlashSpan span) const;
 
   void Add(const Fault& fault) { faults_.push_back(fault); }
+  const std::vector<Fault>& faults() const { return faults_; }
   uint32_t fired() const { return fired_; }
 
  private:

@@ -22,6 +22,7 @@ WatchStart VirtualDeviceWatcher::Start(Callback on_event) {
                          "virtual drive " + std::to_string(drive)});
   });
   stop_ = false;
+  if (period_.count() == 0) return {true, {}};
   thread_ = std::thread([this] {
     NameCurrentThread("virtual bus");
     std::unique_lock lock(mutex_);

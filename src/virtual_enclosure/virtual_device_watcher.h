@@ -21,6 +21,8 @@ class VirtualDeviceWatcher final : public DeviceWatcher {
   // are announced when they are due even while nothing reads the drives. With none ahead it
   // sleeps until stopped. (Through the Clock, a manual clock would spin here and race the
   // scenario ahead.)
+  // A period of 0 starts no thread: in simulated time the loop itself calls CatchUpNow() at each
+  // turn, so events are announced at their exact time and in a fixed order.
   explicit VirtualDeviceWatcher(VirtualDriveIo& io,
                                 std::chrono::milliseconds period = std::chrono::milliseconds(250));
   ~VirtualDeviceWatcher() override { Stop(); }

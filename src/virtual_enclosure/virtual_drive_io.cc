@@ -349,6 +349,28 @@ std::optional<ScenarioTime> VirtualDriveIo::NextBusEventIn() {
   return std::nullopt;
 }
 
+std::optional<std::chrono::nanoseconds> VirtualDriveIo::NextChange() {
+  std::lock_guard lock(mutex_);
+  const ScenarioTime now = Now();
+  std::optional<ScenarioTime> next;
+  auto consider = [&](ScenarioTime t) {
+    if (t > now && (!next || t < *next)) next = t;
+  };
+  // Events are sorted; those not applied yet may lie at or before `now` until the next catch-up.
+  for (size_t i = next_event_; i < events_.size(); ++i) {
+    if (events_[i].at > now) {
+      consider(events_[i].at);
+      break;
+    }
+  }
+  for (const Fault& f : faults_.faults()) {
+    consider(f.from);
+    if (f.until) consider(*f.until);
+  }
+  if (!next) return std::nullopt;
+  return created_ + *next;
+}
+
 void VirtualDriveIo::SetAnswering(unsigned drive, bool answering) {
   std::lock_guard lock(mutex_);
   Drive* d = DriveAt(drive);

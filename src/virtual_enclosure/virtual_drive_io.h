@@ -68,6 +68,9 @@ class VirtualDriveIo final : public DriveIo {
   // How long until the scenario's next attach or detach; nothing when none is ahead. A bus
   // watcher sleeps that long instead of looking on a timer.
   std::optional<ScenarioTime> NextBusEventIn();
+  // When the scenario next changes something on its own, on the clock's time line: its next
+  // event, or a fault window opening or closing. Nothing when the rest is quiet.
+  std::optional<std::chrono::nanoseconds> NextChange();
   void SetAnswering(unsigned drive, bool answering);
   void AddFault(const Fault& fault);
 

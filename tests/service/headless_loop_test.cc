@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../monitor/monitor_rig.h"
+#include "monitor/inline_workers.h"
 #include "monitor/monitor_flags.h"
 
 namespace ririzuv {
@@ -73,6 +74,39 @@ TEST(HeadlessLoop, HandedOverWorkRunsOnTheLoopsTurn) {
   bool late = false;
   r.loop.RunOnMainThread([&] { late = true; });
   EXPECT_FALSE(late);
+}
+
+// In simulated time the loop jumps from one due timer or scenario change to the next: an hour
+// of monitoring is one detection and a poll every 5 s, a pull is seen at the next poll, and the
+// clock ends exactly where the run should.
+TEST(HeadlessLoop, SimulatedRunJumpsToTheNextThingThatHappens) {
+  virtual_enclosure::Scenario scenario = virtual_enclosure::DefaultScenario();
+  virtual_enclosure::ScenarioEvent pull;
+  pull.at = std::chrono::seconds(1800);
+  pull.kind = virtual_enclosure::EventKind::kDiskPulled;
+  pull.drive = 1;
+  pull.port = 1;
+  scenario.events.push_back(pull);
+  testing::MonitorRig rig(scenario);
+  HeadlessLoop loop{rig.monitor, rig.view, rig.clock};
+  InlineMonitorWorkers workers(rig.monitor, rig.clock);
+  std::vector<std::chrono::nanoseconds> changes_asked;
+  rig.monitor.Start();
+  loop.RunSimulated(3600, rig.clock,
+                    {.run_workers = [&] { return workers.RunDue(); },
+                     .next_change =
+                         [&] {
+                           const auto next = rig.io.NextChange();
+                           changes_asked.push_back(next.value_or(std::chrono::nanoseconds::max()));
+                           return next.value_or(std::chrono::nanoseconds::max());
+                         }});
+  EXPECT_EQ(rig.clock.SinceStart(), std::chrono::seconds(3600));
+  EXPECT_EQ(rig.monitor.detections_run(), 1);
+  // One poll per 5 s after the detection (give or take the first and the last).
+  EXPECT_NEAR(rig.monitor.poll_counter(), 3600 / 5, 3);
+  EXPECT_EQ(rig.monitor.records()[1].disk_state(Disk::kHdd2), DiskState::kAbsent);
+  EXPECT_EQ(changes_asked.front(), std::chrono::seconds(1800));
+  EXPECT_EQ(changes_asked.back(), std::chrono::nanoseconds::max());
 }
 
 }  // namespace
