@@ -63,7 +63,7 @@ std::string Self() {
 nlohmann::json ToJson(const RunReport& r) {
   return {{"failures", r.failures},         {"simulated_seconds", r.simulated_seconds},
           {"log_lines", r.log_lines},       {"checked_changes", r.checked_changes},
-          {"unverifiable", r.unverifiable_changes}, {"memory_growth", r.memory_growth}};
+          {"unverifiable", r.unverifiable_changes}, {"short", r.short_changes}, {"memory_growth", r.memory_growth}};
 }
 
 // The first lines of a child's standard error that say what went wrong.
@@ -103,6 +103,7 @@ class Children {
       options.memory_to_s = job.memory_to_s;
       const RunReport report = RunScenario(job.json, options);
       std::ofstream(dir / "report.json") << ToJson(report).dump();
+      std::fflush(nullptr);
       std::_Exit(0);
     }
     return pid;
@@ -131,6 +132,7 @@ class Children {
         o.report.log_lines = j["log_lines"];
         o.report.checked_changes = j["checked_changes"];
         o.report.unverifiable_changes = j["unverifiable"];
+        o.report.short_changes = j["short"];
         o.report.memory_growth = j["memory_growth"];
         for (const auto& f : j["failures"]) o.failures.push_back(f.get<std::string>());
       }
@@ -289,12 +291,13 @@ int main(int argc, char** argv) {
 
   // The table.
   double simulated = 0;
-  int checked = 0, unverifiable = 0, failures = 0;
+  int checked = 0, unverifiable = 0, short_changes = 0, failures = 0;
   std::map<std::string, int> faults;
   for (size_t i = 0; i < todo.size(); ++i) {
     simulated += outcomes[i].report.simulated_seconds;
     checked += outcomes[i].report.checked_changes;
     unverifiable += outcomes[i].report.unverifiable_changes;
+    short_changes += outcomes[i].report.short_changes;
     failures += outcomes[i].failures.empty() ? 0 : 1;
     for (const auto& [kind, n] : todo[i].faults) faults[kind] += n;
   }
@@ -305,6 +308,7 @@ int main(int argc, char** argv) {
   for (const auto& [kind, n] : faults) std::printf("%-34s %12d\n", ("faults: " + kind).c_str(), n);
   std::printf("%-34s %12d\n", "member changes found in the log", checked);
   std::printf("%-34s %12d\n", "member changes hidden by faults", unverifiable);
+  std::printf("%-34s %12d\n", "member changes within two polls", short_changes);
   if (flapping_hours > 0 && !outcomes.empty()) {
     std::printf("%-34s %12lld\n", "memory growth (bytes)", outcomes[0].report.memory_growth);
   }

@@ -122,6 +122,9 @@ Expectations Expect(const Scenario& scenario) {
   std::stable_sort(events.begin(), events.end(),
                    [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.at < b.at; });
   std::map<unsigned, double> gone_since;  // a stopped controller or a detached box, from when
+  for (unsigned k = 0; k < scenario.drives.size(); ++k) {
+    if (!scenario.drives[k].attached) gone_since[k] = 0;
+  }
   for (const ScenarioEvent& e : events) {
     const double at = Seconds(e.at);
     x.last_change = std::max(x.last_change, at);
@@ -165,9 +168,6 @@ Expectations Expect(const Scenario& scenario) {
     }
   }
   for (const auto& [drive, from] : gone_since) x.disturbances.push_back({drive, from, 1e12});
-  for (unsigned k = 0; k < scenario.drives.size(); ++k) {
-    if (!scenario.drives[k].attached) x.disturbances.push_back({k, 0, 0});
-  }
   for (const auto& f : scenario.faults) {
     const double from = Seconds(f.from);
     const double until = f.until ? Seconds(*f.until) : 1e12;
@@ -286,7 +286,7 @@ class Run {
  private:
   void Fail(const std::string& what) {
     // One line per kind of failure: the first time it happened tells enough.
-    const std::string kind = what.substr(0, what.find(':'));
+    const std::string kind = what.substr(0, what.find_first_of("0123456789:"));
     if (failed_kinds_.insert(kind).second) report_.failures.push_back(what);
   }
 
@@ -301,12 +301,25 @@ class Run {
     }
     return false;
   }
+  // Whether anything disturbs any drive then: a slow or silent controller delays the polls of
+  // the others too, and a bus change on one makes a detection that holds up all polls.
+  bool AnythingDisturbed(double from, double until) const {
+    for (const Disturbance& d : expect_.disturbances) {
+      // A plain disk's read errors touch only detections, which bus changes already count.
+      if (scenario_.drives[d.drive].kind != virtual_enclosure::DriveKind::kEnclosure) continue;
+      if (d.from <= until && d.until >= from) return true;
+    }
+    return false;
+  }
 
   // What the monitor shows of drive `drive`'s enclosure differs from the emulator's state.
   std::string Mismatch(const Monitor& monitor, virtual_enclosure::VirtualDriveIo& io, int slot) {
     const unsigned drive = monitor.current().slots[slot].drive();
     const std::optional<virtual_enclosure::EnclosureState> truth = io.Enclosure(drive);
     if (!truth) return "drive " + std::to_string(drive) + " is no enclosure";
+    // While a rebuild runs the poll follows its progress alone and reads the member states again
+    // when it ends, as the controller asks: the disks are compared once it has.
+    if (truth->rebuild.active) return {};
     const EnclosureStatus& record = monitor.records()[drive];
     std::string m;
     if (record.mode_code() != ModeCodeFromAnswer(truth->array_mode)) {
@@ -414,8 +427,17 @@ class Run {
       }
       if (earlier) before.insert(*earlier);
       if (before.count(change.state)) continue;  // no change a poll could see
-      if (until - change.at <= kTwoPolls + 1 ||
-          Disturbed(change.drive, change.at - kTwoPolls - 6, until)) {
+      if (until - change.at <= kTwoPolls + 1) {
+        ++report_.short_changes;
+        continue;
+      }
+      if (getenv("CDEBUG")) {
+        for (const Disturbance& d : expect_.disturbances) {
+          if (d.from <= change.at + kTwoPolls + 1 && d.until >= change.at - kTwoPolls - 6)
+            printf("change %u/%d at %.1f disturbed by drive %u %.1f-%.1f\n", change.drive, change.hdd, change.at, d.drive, d.from, d.until);
+        }
+      }
+      if (AnythingDisturbed(change.at - kTwoPolls - 6, change.at + kTwoPolls + 1)) {
         ++report_.unverifiable_changes;
         continue;
       }
@@ -448,10 +470,11 @@ class Run {
     return DiskStateFromPortCode(s.ports[virtual_enclosure::PortOfHdd(s, hdd)].state);
   }
 
-  // The enclosure's position in the list at the first pass after `at`.
+  // The enclosure's position in the list as it stood at `at`.
   std::optional<int> SlotAt(unsigned drive, double at) const {
-    auto it = slot_of_.lower_bound(at);
-    if (it == slot_of_.end()) return std::nullopt;
+    auto it = slot_of_.upper_bound(at);
+    if (it == slot_of_.begin()) return std::nullopt;
+    --it;
     auto found = it->second.find(drive);
     if (found == it->second.end()) return std::nullopt;
     return found->second;

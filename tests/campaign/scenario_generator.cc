@@ -1,6 +1,7 @@
 #include "campaign/scenario_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -91,6 +92,8 @@ GeneratedScenario GenerateScenario(uint64_t seed, const GeneratorOptions& option
   const size_t disk_count = r.Below(3);
   std::vector<unsigned> enclosures(numbers.begin(), numbers.begin() + enclosure_count);
   std::vector<bool> mirroring;
+  std::vector<unsigned> late;  // enclosures plugged in after the start
+  std::vector<std::array<std::string, 2>> members;  // each enclosure's disks, as they are now
   static const char* kModes[] = {"jbod", "striping", "mirroring", "bypass"};
   for (unsigned k : enclosures) {
     const bool swapped = r.Chance(0.3);
@@ -105,9 +108,13 @@ GeneratedScenario GenerateScenario(uint64_t seed, const GeneratorOptions& option
               {"port_order", swapped ? "swapped" : "normal"},
               {"array_mode", mode},
               {"members", json::array({Member(r, 1, capacity, seed), Member(r, 2, capacity, seed)})}};
+    members.push_back({d["members"][0]["state"], d["members"][1]["state"]});
     if (r.Chance(0.5)) d["product_name"] = "Campaign Box " + std::to_string(k);
     if (r.Chance(0.3)) d["hybrid"] = true;
-    if (!flapping && r.Chance(0.15)) d["attached"] = false;
+    if (!flapping && r.Chance(0.15)) {
+      d["attached"] = false;
+      late.push_back(k);
+    }
     if (r.Chance(0.2)) d["execution_delay_ms"] = r.Below(200);
     drives.push_back(d);
   }
@@ -125,31 +132,52 @@ GeneratedScenario GenerateScenario(uint64_t seed, const GeneratorOptions& option
     last_change = std::max(last_change, Round(at));
     return events.back();
   };
+  for (unsigned k : late) event(r.Between(1, active / 2), "enclosure_attached", k);
   for (size_t e = 0; e < enclosures.size(); ++e) {
     const unsigned k = enclosures[e];
     // Member changes at their own random rate: from one every few seconds to a few an hour.
-    const double member_rate = flapping ? 1.0 / 30 : std::exp(r.Between(std::log(1.0 / 600),
-                                                                         std::log(1.0 / 5)));
+    const double member_rate = flapping ? 1.0 / 30 : std::exp(r.Between(std::log(1.0 / 200),
+                                                                         std::log(1.0 / 8)));
+    // A rebuild as a controller runs one: onto a disk that is there, from the other one, one at
+    // a time; the disk it reads from stays while it runs (pulling it would end it on real
+    // silicon, which the emulation does not model).
+    std::array<std::string, 2>& disks = members[e];
+    double rebuild_until = 0;
+    int rebuilt = 0;  // the hdd being written while rebuild_until lies ahead
     for (double at : Arrivals(r, member_rate, 1, active)) {
       const int hdd = 1 + static_cast<int>(r.Below(2));
+      const bool rebuilding = at < rebuild_until;
       const uint64_t what = flapping ? r.Below(2) : r.Below(5);
+      if (what <= 2 && rebuilding && hdd != rebuilt) continue;  // the source stays
+      if (what <= 2 && rebuilding) rebuild_until = 0;           // the target went: it ends
       if (what == 0) {
         event(at, "disk_pulled", k)["hdd"] = hdd;
+        disks[hdd - 1] = "absent";
       } else if (what == 1) {
         json& ev = event(at, "disk_inserted", k);
         ev["hdd"] = hdd;
         if (r.Chance(0.3)) ev["serial"] = "NEW" + std::to_string(r.Below(100000));
+        disks[hdd - 1] = "inserted";
       } else if (what == 2) {
         json& ev = event(at, "disk_failed", k);
         ev["hdd"] = hdd;
         if (r.Chance(0.5)) ev["state"] = r.Chance(0.5) ? "too_small" : "absent";
-      } else if (what == 3 && mirroring[e]) {
+        disks[hdd - 1] = "failed";
+      } else if (what == 3 && mirroring[e] && !rebuilding &&
+                 (disks[hdd - 1] == "inserted" || disks[hdd - 1] == "present") &&
+                 disks[2 - hdd] == "present") {
         json& ev = event(at, "rebuild_start", k);
         ev["hdd"] = hdd;
-        ev["rate"] = Round(std::exp(r.Between(std::log(0.05), std::log(50))));
-        ev["progress"] = r.Below(90);
-      } else if (mirroring[e]) {
+        const double rate = Round(std::exp(r.Between(std::log(0.2), std::log(50))));
+        const uint64_t progress = r.Below(90);
+        ev["rate"] = rate;
+        ev["progress"] = progress;
+        rebuild_until = at + (100.0 - static_cast<double>(progress)) / rate + 1;
+        rebuilt = hdd;
+        disks[hdd - 1] = "present";
+      } else if (what == 4 && mirroring[e] && rebuilding) {
         event(at, "rebuild_complete", k);
+        rebuild_until = 0;
       }
     }
     // Attach/detach bursts: the box flaps on the bus a few times within a second or two.
@@ -165,16 +193,17 @@ GeneratedScenario GenerateScenario(uint64_t seed, const GeneratorOptions& option
       }
     }
     // The controller stops answering for a while and comes back.
-    if (!flapping && r.Chance(0.3)) {
+    if (!flapping && r.Chance(0.25)) {
       const double from = r.Between(1, active);
       event(from, "controller_stop", k);
-      event(std::min(active, from + r.Between(1, 120)), "controller_start", k);
+      event(std::min(active, from + r.Between(1, 90)), "controller_start", k);
     }
     if (!flapping) {
-      const uint64_t fault_count = r.Below(6);
+      // A quarter of the boxes have no faults, so their member changes can be checked closely.
+      const uint64_t fault_count = r.Chance(0.25) ? 0 : 1 + r.Below(3);
       for (uint64_t i = 0; i < fault_count; ++i) {
         const double from = r.Between(0, active);
-        const double until = std::min(active + 1, from + r.Between(0.5, 90));
+        const double until = std::min(active + 1, from + r.Between(0.5, 30));
         AddFault(r, faults, g.faults_by_kind, k, from, until);
         last_change = std::max(last_change, Round(until));
       }
