@@ -121,9 +121,10 @@ Expectations Expect(const Scenario& scenario) {
   std::vector<ScenarioEvent> events = scenario.events;
   std::stable_sort(events.begin(), events.end(),
                    [](const ScenarioEvent& a, const ScenarioEvent& b) { return a.at < b.at; });
-  std::map<unsigned, double> gone_since;  // a stopped controller or a detached box, from when
+  // A stopped controller (false) or a detached box (true), from when.
+  std::map<std::pair<unsigned, bool>, double> gone_since;
   for (unsigned k = 0; k < scenario.drives.size(); ++k) {
-    if (!scenario.drives[k].attached) gone_since[k] = 0;
+    if (!scenario.drives[k].attached) gone_since[{k, true}] = 0;
   }
   for (const ScenarioEvent& e : events) {
     const double at = Seconds(e.at);
@@ -146,17 +147,21 @@ Expectations Expect(const Scenario& scenario) {
         break;
       case EventKind::kControllerStop:
       case EventKind::kDetached:
-        gone_since.try_emplace(e.drive, at);
+        gone_since.try_emplace({e.drive, e.kind == EventKind::kDetached}, at);
         break;
       case EventKind::kControllerStart:
-      case EventKind::kAttached:
-        if (auto it = gone_since.find(e.drive); it != gone_since.end()) {
-          x.disturbances.push_back({e.drive, it->second, at});
+      case EventKind::kAttached: {
+        // Until it is back, and after that until a dropped enclosure's retry has polled it.
+        const double back = at + kRetryDroppedSeconds + kTwoPolls;
+        if (auto it = gone_since.find({e.drive, e.kind == EventKind::kAttached});
+            it != gone_since.end()) {
+          x.disturbances.push_back({e.drive, it->second, back});
           gone_since.erase(it);
         } else {
-          x.disturbances.push_back({e.drive, at, at});
+          x.disturbances.push_back({e.drive, at, back});
         }
         break;
+      }
       default:
         // Which disk a completed rebuild finishes is the controller's state: not followed.
         x.disturbances.push_back({e.drive, at, at});
@@ -167,7 +172,7 @@ Expectations Expect(const Scenario& scenario) {
       state[{e.drive, hdd}] = *now;
     }
   }
-  for (const auto& [drive, from] : gone_since) x.disturbances.push_back({drive, from, 1e12});
+  for (const auto& [gone, from] : gone_since) x.disturbances.push_back({gone.first, from, 1e12});
   for (const auto& f : scenario.faults) {
     const double from = Seconds(f.from);
     const double until = f.until ? Seconds(*f.until) : 1e12;
