@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run check check-vm check-sanitizers fuzz-smoke bench clean
+.PHONY: deps configure build run check check-vm check-sanitizers fuzz-smoke bench clean campaign
 
 deps:
 	@scripts/install-deps
@@ -46,6 +46,15 @@ fuzz-smoke: deps
 	  dict=; [ -f fuzz/corpus/$$n.dict ] && dict=-dict=fuzz/corpus/$$n.dict; \
 	  "$$f" -max_total_time=20 $$dict build/fuzz/corpus/$$n fuzz/corpus/$$n \
 	    >/tmp/$$n.log 2>&1 || { tail -40 /tmp/$$n.log; exit 1; }; done
+
+# The fault campaign: N generated hostile scenarios (seeds SEED, SEED+1, ...) through the monitor
+# in simulated time, then a table of what they covered and every invariant that failed, each with
+# its seed and a command that reproduces it. PRESET=asan runs it under the sanitizers.
+N ?= 1000
+SEED ?= 1
+campaign: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ririzuv_campaign
+	@$(BUILD_DIR)/tests/campaign/ririzuv_campaign --count $(N) --seed $(SEED) --jobs $(JOBS)
 
 bench: build
 	@$(BUILD_DIR)/bench/ririzuv_bench

@@ -82,6 +82,8 @@ class VirtualController {
   const EnclosureState& state() const { return state_; }
   const NorFlash& flash() const { return flash_; }
   const ControllerLog& log() const { return log_; }
+  // Forgets the executed commands (the counters stay).
+  void ForgetCommands() { std::vector<ExecutedCommand>().swap(log_.commands); }
   const std::optional<AtaResult>& ata_result() const { return ata_; }
   bool answering() const { return answering_; }
   void set_answering(bool answering) { answering_ = answering; }

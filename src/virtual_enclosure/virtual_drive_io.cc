@@ -371,6 +371,14 @@ std::optional<std::chrono::nanoseconds> VirtualDriveIo::NextChange() {
   return created_ + *next;
 }
 
+void VirtualDriveIo::ForgetHistory() {
+  std::lock_guard lock(mutex_);
+  for (Drive& d : drives_) {
+    std::vector<uint32_t>().swap(d.stats.read_lbas);
+    if (d.controller) d.controller->ForgetCommands();
+  }
+}
+
 void VirtualDriveIo::SetAnswering(unsigned drive, bool answering) {
   std::lock_guard lock(mutex_);
   Drive* d = DriveAt(drive);

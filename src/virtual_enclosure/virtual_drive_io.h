@@ -72,6 +72,9 @@ class VirtualDriveIo final : public DriveIo {
   // event, or a fault window opening or closing. Nothing when the rest is quiet.
   std::optional<std::chrono::nanoseconds> NextChange();
   void SetAnswering(unsigned drive, bool answering);
+  // Drops the command and read histories kept for introspection, so a long run that measures
+  // its own memory sees the product's, not the emulation's bounded record of it.
+  void ForgetHistory();
   void AddFault(const Fault& fault);
 
  private:

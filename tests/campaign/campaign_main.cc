@@ -20,11 +20,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "campaign/campaign_run.h"
 #include "campaign/scenario_generator.h"
@@ -39,9 +38,9 @@ using ririzuv::campaign::RunReport;
 using ririzuv::campaign::RunScenario;
 
 struct Job {
-  std::string name;         // "seed 17" or the file
-  std::string reproduce;    // one command line
-  std::string json;         // the scenario
+  std::string name;       // "seed 17" or the file
+  std::string reproduce;  // one command line
+  std::string json;       // the scenario
   double seconds = 0;
   std::map<std::string, int> faults;
   double memory_from_s = 0;
@@ -61,9 +60,13 @@ std::string Self() {
 }
 
 nlohmann::json ToJson(const RunReport& r) {
-  return {{"failures", r.failures},         {"simulated_seconds", r.simulated_seconds},
-          {"log_lines", r.log_lines},       {"checked_changes", r.checked_changes},
-          {"unverifiable", r.unverifiable_changes}, {"short", r.short_changes}, {"memory_growth", r.memory_growth}};
+  return {{"failures", r.failures},
+          {"simulated_seconds", r.simulated_seconds},
+          {"log_lines", r.log_lines},
+          {"checked_changes", r.checked_changes},
+          {"unverifiable", r.unverifiable_changes},
+          {"short", r.short_changes},
+          {"memory_growth", r.memory_growth}};
 }
 
 // The first lines of a child's standard error that say what went wrong.
@@ -72,7 +75,8 @@ std::string Excerpt(const std::filesystem::path& file) {
   std::string line;
   std::string out;
   while (std::getline(in, line)) {
-    if (line.find("ERROR") != std::string::npos || line.find("runtime error") != std::string::npos ||
+    if (line.find("ERROR") != std::string::npos ||
+        line.find("runtime error") != std::string::npos ||
         line.find("SUMMARY") != std::string::npos) {
       out += (out.empty() ? "" : " | ") + line;
       if (out.size() > 300) break;
@@ -85,8 +89,8 @@ std::string Excerpt(const std::filesystem::path& file) {
 // ends a child that hangs.
 class Children {
  public:
-  Children(std::filesystem::path folder, int watchdog_s) : folder_(std::move(folder)),
-                                                            watchdog_s_(watchdog_s) {}
+  Children(std::filesystem::path folder, int watchdog_s)
+      : folder_(std::move(folder)), watchdog_s_(watchdog_s) {}
 
   pid_t Start(const Job& job, size_t index) {
     const std::filesystem::path dir = folder_ / std::to_string(index);
@@ -221,7 +225,8 @@ int main(int argc, char** argv) {
       nlohmann::json j = nlohmann::json::parse(job.json, nullptr, false);
       double last = 0;
       if (!j.is_discarded()) {
-        for (const auto& e : j.value("events", nlohmann::json::array())) last = std::max(last, e.value("at", 0.0));
+        for (const auto& e : j.value("events", nlohmann::json::array()))
+          last = std::max(last, e.value("at", 0.0));
         for (const auto& f2 : j.value("faults", nlohmann::json::array())) {
           last = std::max(last, f2.value("until", f2.value("from", 0.0)));
         }
@@ -239,11 +244,10 @@ int main(int argc, char** argv) {
                     std::to_string(flapping_hours);
     job.json = g.json.dump();
     job.seconds = g.seconds;
-    // Both samples two hours into a day (the log keeps one day's lines in memory).
-    job.memory_from_s = 2 * 3600;
-    job.memory_to_s = std::max(job.memory_from_s + 1, std::floor(flapping_hours / 24) * 86400 +
-                                                         2 * 3600);
-    if (job.memory_to_s >= job.seconds) job.memory_to_s = job.seconds - 60;
+    // Both samples two hours into a day (the log keeps one day's lines in memory), a day apart,
+    // after a first day in which the emulator's bounded command histories fill up.
+    job.memory_from_s = flapping_hours >= 50 ? 26 * 3600 : 2 * 3600;
+    job.memory_to_s = std::min(job.memory_from_s + 86400, job.seconds - 60);
     todo.push_back(job);
   } else {
     for (uint64_t s = base; s < base + count; ++s) {
@@ -252,7 +256,8 @@ int main(int argc, char** argv) {
       job.name = "seed " + std::to_string(s);
       job.reproduce = self + " --seed " + std::to_string(s) + " --count 1 --verbose";
       if (generator.max_active_seconds != GeneratorOptions{}.max_active_seconds) {
-        job.reproduce += " --max-seconds " + std::to_string(static_cast<int>(generator.max_active_seconds));
+        job.reproduce +=
+            " --max-seconds " + std::to_string(static_cast<int>(generator.max_active_seconds));
       }
       job.json = g.json.dump();
       job.seconds = g.seconds;
@@ -287,7 +292,8 @@ int main(int argc, char** argv) {
     }
     running.erase(it);
   }
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
 
   // The table.
   double simulated = 0;
@@ -320,7 +326,9 @@ int main(int argc, char** argv) {
     }
   }
   std::error_code ec;
-  if (failures == 0) std::filesystem::remove_all(folder, ec);
-  else std::printf("work files of the failed runs: %s\n", folder.c_str());
+  if (failures == 0)
+    std::filesystem::remove_all(folder, ec);
+  else
+    std::printf("work files of the failed runs: %s\n", folder.c_str());
   return failures == 0 ? 0 : 1;
 }

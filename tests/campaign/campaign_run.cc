@@ -35,7 +35,8 @@
 #endif
 #endif
 #ifdef RIRIZUV_CAMPAIGN_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator counts what is in use; GCC installs no header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace ririzuv::campaign {
@@ -255,30 +256,42 @@ class Run {
         events.pop_front();
         monitor.OnDeviceChange();
       }
-      if (options_.memory_from_s > 0) SampleMemory(Seconds(clock.SinceStart()));
+      if (options_.memory_from_s > 0) SampleMemory(io, Seconds(clock.SinceStart()));
     });
     monitor.Start();
     InlineMonitorWorkers workers(monitor, clock);
-    loop.RunSimulated(options_.seconds, clock,
-                      {.run_workers = [&workers] { return workers.RunDue(); },
-                       .next_change = [&io] {
-                         return io.NextChange().value_or(nanoseconds::max());
-                       }});
+    loop.RunSimulated(
+        options_.seconds, clock,
+        {.run_workers = [&workers] { return workers.RunDue(); },
+         .next_change = [&io] { return io.NextChange().value_or(nanoseconds::max()); }});
     MonitorThreads(monitor, loop, clock).Stop();
     watcher->Stop();
     report_.simulated_seconds = Seconds(clock.SinceStart());
 
     const std::vector<std::string>& lines = event_log.LogLines();
-    report_.log_lines = lines.size();
     CheckFinalStatus(monitor, io);
     CheckLogFile(folder_store, event_log.writer().file_name(), lines);
-    CheckMemberChanges(lines);
+    // A run that crosses midnight has a file per day; memory holds the last day's alone.
+    std::vector<std::string> all_days;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(log_folder)) {
+      if (entry.path().extension() == ".log") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      std::vector<std::string> day;
+      if (folder_store.Load(file.filename().string(), day) == eventlog::LogLoad::kLoaded) {
+        all_days.insert(all_days.end(), day.begin(), day.end());
+      }
+    }
+    report_.log_lines = all_days.size();
+    CheckMemberChanges(all_days);
     if (options_.memory_from_s > 0) {
       if (!memory_to_) {
         Fail("memory was not sampled at " + std::to_string(options_.memory_to_s) + " s");
       } else {
         report_.memory_growth = *memory_to_ - *memory_from_;
-        constexpr long long kAllowedGrowth = 2 << 20;
+        constexpr long long kAllowedGrowth = 256 << 10;
         if (report_.memory_growth > kAllowedGrowth) {
           Fail("memory in use grew by " + std::to_string(report_.memory_growth) + " bytes from " +
                std::to_string(options_.memory_from_s) + " s to " +
@@ -295,9 +308,17 @@ class Run {
     if (failed_kinds_.insert(kind).second) report_.failures.push_back(what);
   }
 
-  void SampleMemory(double now) {
-    if (!memory_from_ && now >= options_.memory_from_s) memory_from_ = AllocatedBytes();
-    if (!memory_to_ && now >= options_.memory_to_s) memory_to_ = AllocatedBytes();
+  // The emulation's command and read histories are bounded but large; they are dropped before
+  // each sample so that what is compared is the product's memory.
+  void SampleMemory(virtual_enclosure::VirtualDriveIo& io, double now) {
+    if (!memory_from_ && now >= options_.memory_from_s) {
+      io.ForgetHistory();
+      memory_from_ = AllocatedBytes();
+    }
+    if (!memory_to_ && now >= options_.memory_to_s) {
+      io.ForgetHistory();
+      memory_to_ = AllocatedBytes();
+    }
   }
 
   bool Disturbed(unsigned drive, double from, double until) const {
@@ -436,12 +457,6 @@ class Run {
         ++report_.short_changes;
         continue;
       }
-      if (getenv("CDEBUG")) {
-        for (const Disturbance& d : expect_.disturbances) {
-          if (d.from <= change.at + kTwoPolls + 1 && d.until >= change.at - kTwoPolls - 6)
-            printf("change %u/%d at %.1f disturbed by drive %u %.1f-%.1f\n", change.drive, change.hdd, change.at, d.drive, d.from, d.until);
-        }
-      }
       if (AnythingDisturbed(change.at - kTwoPolls - 6, change.at + kTwoPolls + 1)) {
         ++report_.unverifiable_changes;
         continue;
@@ -463,9 +478,8 @@ class Run {
       if (!found) {
         Fail("a member change is missing from the log: drive " + std::to_string(change.drive) +
              " HDD" + std::to_string(change.hdd) + " became state " +
-             std::to_string(static_cast<int>(change.state)) + " at " +
-             std::to_string(change.at) + " s for " + std::to_string(until - change.at) +
-             " s; no line \"" + head + "...\"");
+             std::to_string(static_cast<int>(change.state)) + " at " + std::to_string(change.at) +
+             " s for " + std::to_string(until - change.at) + " s; no line \"" + head + "...\"");
       }
     }
   }

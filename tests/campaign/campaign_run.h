@@ -10,8 +10,8 @@
 namespace ririzuv::campaign {
 
 struct RunOptions {
-  double seconds = 0;                // simulated seconds to run
-  std::filesystem::path folder;      // private to this run: the scenario file and the log
+  double seconds = 0;            // simulated seconds to run
+  std::filesystem::path folder;  // private to this run: the scenario file and the log
   // Memory in use is sampled at these simulated seconds (both > 0): it must not grow between.
   double memory_from_s = 0;
   double memory_to_s = 0;
@@ -22,7 +22,7 @@ struct RunReport {
   double simulated_seconds = 0;
   uint32_t faults_fired = 0;
   size_t log_lines = 0;
-  int checked_changes = 0;    // member changes looked for in the log
+  int checked_changes = 0;       // member changes looked for in the log
   int unverifiable_changes = 0;  // hidden by faults or bus changes
   int short_changes = 0;         // gone again within two polls
   long long memory_growth = 0;   // bytes, when sampled

@@ -21,8 +21,8 @@ constexpr uint8_t kQueries[] = {0x10, 0x11, 0x15, 0x17};
 double Round(double seconds) { return std::round(seconds * 1000) / 1000; }
 
 json Member(SeededRandom& r, int hdd, uint64_t capacity, uint64_t seed) {
-  static const char* kStates[] = {"present", "present", "present", "absent", "inserted",
-                                  "too_small", "dropped"};
+  static const char* kStates[] = {"present",  "present",   "present", "absent",
+                                  "inserted", "too_small", "dropped"};
   json m = {{"hdd", hdd},
             {"model", "CAMPAIGN DISK " + std::to_string(r.Below(1000))},
             {"serial", "S" + std::to_string(seed % 100000) + "-" + std::to_string(hdd)},
@@ -92,7 +92,7 @@ GeneratedScenario GenerateScenario(uint64_t seed, const GeneratorOptions& option
   const size_t disk_count = r.Below(3);
   std::vector<unsigned> enclosures(numbers.begin(), numbers.begin() + enclosure_count);
   std::vector<bool> mirroring;
-  std::vector<unsigned> late;  // enclosures plugged in after the start
+  std::vector<unsigned> late;                       // enclosures plugged in after the start
   std::vector<std::array<std::string, 2>> members;  // each enclosure's disks, as they are now
   static const char* kModes[] = {"jbod", "striping", "mirroring", "bypass"};
   for (unsigned k : enclosures) {
@@ -100,14 +100,15 @@ GeneratedScenario GenerateScenario(uint64_t seed, const GeneratorOptions& option
     const std::string mode = kModes[r.Below(std::size(kModes))];
     mirroring.push_back(mode == "mirroring");
     const uint64_t capacity = 976773168ull * (1 + r.Below(4));
-    json d = {{"drive", k},
-              {"kind", "enclosure"},
-              {"bridge_kind", r.Below(2)},
-              // The third character carries the port order's bit: "0" for normal, " " swapped.
-              {"firmware_revision", swapped ? "14 520.1" : "140520.1"},
-              {"port_order", swapped ? "swapped" : "normal"},
-              {"array_mode", mode},
-              {"members", json::array({Member(r, 1, capacity, seed), Member(r, 2, capacity, seed)})}};
+    json d = {
+        {"drive", k},
+        {"kind", "enclosure"},
+        {"bridge_kind", r.Below(2)},
+        // The third character carries the port order's bit: "0" for normal, " " swapped.
+        {"firmware_revision", swapped ? "14 520.1" : "140520.1"},
+        {"port_order", swapped ? "swapped" : "normal"},
+        {"array_mode", mode},
+        {"members", json::array({Member(r, 1, capacity, seed), Member(r, 2, capacity, seed)})}};
     members.push_back({d["members"][0]["state"], d["members"][1]["state"]});
     if (r.Chance(0.5)) d["product_name"] = "Campaign Box " + std::to_string(k);
     if (r.Chance(0.3)) d["hybrid"] = true;
@@ -136,8 +137,8 @@ GeneratedScenario GenerateScenario(uint64_t seed, const GeneratorOptions& option
   for (size_t e = 0; e < enclosures.size(); ++e) {
     const unsigned k = enclosures[e];
     // Member changes at their own random rate: from one every few seconds to a few an hour.
-    const double member_rate = flapping ? 1.0 / 30 : std::exp(r.Between(std::log(1.0 / 200),
-                                                                         std::log(1.0 / 8)));
+    const double member_rate =
+        flapping ? 1.0 / 60 : std::exp(r.Between(std::log(1.0 / 200), std::log(1.0 / 8)));
     // A rebuild as a controller runs one: onto a disk that is there, from the other one, one at
     // a time; the disk it reads from stays while it runs (pulling it would end it on real
     // silicon, which the emulation does not model).
@@ -227,7 +228,7 @@ GeneratedScenario GenerateScenario(uint64_t seed, const GeneratorOptions& option
             {"drives", drives},
             {"events", events},
             {"faults", faults}};
-  g.seconds = std::ceil(last_change + kSettleSeconds);
+  g.seconds = std::ceil(std::max(last_change, active) + kSettleSeconds);
   return g;
 }
 

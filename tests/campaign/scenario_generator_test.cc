@@ -46,10 +46,10 @@ TEST(ScenarioGenerator, EveryScenarioLoadsAndTogetherTheyCoverTheGround) {
       hybrid = hybrid || d.contains("hybrid");
     }
   }
-  EXPECT_EQ(events, (std::set<std::string>{"disk_pulled", "disk_inserted", "disk_failed",
-                                           "rebuild_start", "rebuild_complete",
-                                           "enclosure_detached", "enclosure_attached",
-                                           "controller_stop", "controller_start"}));
+  EXPECT_EQ(events,
+            (std::set<std::string>{"disk_pulled", "disk_inserted", "disk_failed", "rebuild_start",
+                                   "rebuild_complete", "enclosure_detached", "enclosure_attached",
+                                   "controller_stop", "controller_start"}));
   EXPECT_EQ(faults, (std::set<std::string>{"read_error", "withhold_reply", "wrong_status",
                                            "corrupt_signature", "latency"}));
   EXPECT_EQ(modes.size(), 4u);
@@ -63,7 +63,7 @@ TEST(ScenarioGenerator, FlappingRunsForTheWholeTimeWithoutFaults) {
   o.flapping_seconds = 24 * 3600;
   const GeneratedScenario g = GenerateScenario(1, o);
   EXPECT_TRUE(g.json["faults"].empty());
-  EXPECT_GT(g.json["events"].size(), 2000u);  // a pull or insert every 30 s or so, per box
+  EXPECT_GT(g.json["events"].size(), 2000u);  // a pull or insert every minute or so, per box
   EXPECT_GT(g.json["events"].back()["at"].get<double>(), 23 * 3600);
   EXPECT_TRUE(virtual_enclosure::LoadScenario(g.json.dump()).ok());
 }
