@@ -121,7 +121,10 @@ void HeadlessLoop::RunSimulated(double seconds, ManualClock& clock, const Simula
   while (!quit_.load()) {
     if (seconds > 0 && clock.SinceStart() >= end) break;
     Turn();
-    const auto worker_due = world.run_workers();
+    // The workers' steps run here, on the loop thread: a detection blocks the loop for as long as
+    // it takes, which the busy figures show.
+    auto worker_due = std::chrono::nanoseconds::max();
+    Measure("worker steps (inline)", [&] { worker_due = world.run_workers(); });
     // A hand-over may have switched a timer on or off.
     NoteTimerSwitches();
     auto next = std::min({NextTimerDue(), worker_due, world.next_change()});
