@@ -21,6 +21,11 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define RIRIZUV_CAMPAIGN_LEAK_CHECK 1
+#endif
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,6 +112,11 @@ class Children {
       options.memory_to_s = job.memory_to_s;
       const RunReport report = RunScenario(job.json, options);
       std::ofstream(dir / "report.json") << ToJson(report).dump();
+#ifdef RIRIZUV_CAMPAIGN_LEAK_CHECK
+      // The child ends without running exit handlers, so the leak check is asked for here; it
+      // reports on standard error, where the parent looks.
+      __lsan_do_recoverable_leak_check();
+#endif
       std::fflush(nullptr);
       std::_Exit(0);
     }
