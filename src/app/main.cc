@@ -11,6 +11,7 @@
 
 #include "app/app_options.h"
 #include "app/desktop_program.h"
+#include "app/event_gap_probe.h"
 #include "app/form_dump.h"
 #include "app/shell.h"
 #include "platform/folders.h"
@@ -124,7 +125,12 @@ int main(int argc, char** argv) {
     });
     startup_trace.start(5);
   }
+  // RIRIZUV_EVENT_GAPS=1: say at exit how long the GUI thread went without handling events.
+  const bool trace_gaps = std::getenv("RIRIZUV_EVENT_GAPS") != nullptr;
+  ririzuv::EventGapProbe gap_probe;
+  if (trace_gaps) gap_probe.Start();
   const int code = app.exec();
   program->Shutdown();
+  if (trace_gaps) std::fprintf(stderr, "ririzuv: %s\n", gap_probe.Summary().c_str());
   return code;
 }
