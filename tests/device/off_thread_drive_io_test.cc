@@ -1,0 +1,262 @@
+// The off-thread decorator against a backend whose calls block until the test lets them go: the
+// caller keeps pumping, calls stay one at a time and in order, a wait gives up on shutdown.
+#include "device/off_thread_drive_io.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/transport.h"
+#include "support/recording_ui.h"
+
+namespace ririzuv {
+namespace {
+
+// A backend whose calls each wait for a gate the test opens, and that notes what it saw.
+class GatedIo final : public DriveIo {
+ public:
+  ~GatedIo() override {
+    if (on_destroyed) on_destroyed();
+  }
+
+  DriveOpenResult Open(unsigned drive, DriveAccess) override {
+    Enter("open " + std::to_string(drive));
+    DriveOpenResult r;
+    r.handle = static_cast<int>(10 + drive);
+    r.device = "gated " + std::to_string(drive);
+    Leave();
+    return r;
+  }
+  bool Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) override {
+    Enter("read " + std::to_string(command.lba()) + " on " + std::to_string(handle));
+    Leave();
+    if (throw_on_lba && *throw_on_lba == command.lba()) throw std::runtime_error("device gone");
+    std::fill(data.begin(), data.end(), static_cast<uint8_t>(command.lba()));
+    return true;
+  }
+  void Close(int handle) override {
+    Enter("close " + std::to_string(handle));
+    Leave();
+  }
+
+  // Calls from now on wait in the backend until Release().
+  void Hold() {
+    std::lock_guard lock(mutex_);
+    held_ = true;
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    changed_.notify_all();
+  }
+  // Returns once `n` calls have entered the backend.
+  void AwaitEntered(size_t n) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return calls_.size() >= n; });
+  }
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  std::thread::id thread_of_last_call() const {
+    std::lock_guard lock(mutex_);
+    return thread_;
+  }
+  int most_at_once() const { return most_at_once_; }
+
+  std::optional<uint32_t> throw_on_lba;
+  std::function<void()> on_destroyed;
+
+ private:
+  void Enter(std::string what) {
+    std::unique_lock lock(mutex_);
+    calls_.push_back(std::move(what));
+    thread_ = std::this_thread::get_id();
+    most_at_once_ = std::max(most_at_once_.load(), ++inside_);
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !held_; });
+  }
+  void Leave() {
+    std::lock_guard lock(mutex_);
+    --inside_;
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  std::vector<std::string> calls_;
+  std::thread::id thread_;
+  int inside_ = 0;
+  std::atomic<int> most_at_once_{0};
+};
+
+class OffThreadDriveIoTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<GatedIo> backend = std::make_shared<GatedIo>();
+  std::function<void()> on_pump;
+  int pumps = 0;
+  OffThreadDriveIo io{backend, [this] {
+                        ++pumps;
+                        if (on_pump) on_pump();
+                      }};
+  std::array<uint8_t, 512> sector{};
+};
+
+TEST_F(OffThreadDriveIoTest, RunsCallsInOrderOnAHelperThreadAndHandsBackResults) {
+  const DriveOpenResult opened = io.Open(2, DriveAccess::kRead);
+  EXPECT_EQ(opened.handle, 12);
+  EXPECT_EQ(opened.device, "gated 2");
+  EXPECT_TRUE(io.Execute(opened.handle, Read10Command(7, 1), sector));
+  EXPECT_EQ(sector[0], 7);
+  EXPECT_EQ(sector[511], 7);
+  EXPECT_NE(backend->thread_of_last_call(), std::this_thread::get_id());
+  io.Close(opened.handle);
+  EXPECT_EQ(backend->calls(), (std::vector<std::string>{"open 2", "read 7 on 12", "close 12"}));
+  EXPECT_FALSE(io.CallInFlight());
+}
+
+TEST_F(OffThreadDriveIoTest, CallerPumpsWhileACallLastsAndNeverForAQuickOne) {
+  ASSERT_TRUE(io.Execute(10, Read10Command(1, 1), sector));
+  EXPECT_EQ(pumps, 0);  // no event handling slips into a call that returns at once
+
+  backend->Hold();
+  on_pump = [&] {
+    if (pumps == 3) backend->Release();
+  };
+  EXPECT_TRUE(io.Execute(10, Read10Command(17, 1), sector));
+  EXPECT_GE(pumps, 3);
+  EXPECT_EQ(sector[0], 17);
+}
+
+TEST_F(OffThreadDriveIoTest, ACallFromAnEventHandlerQueuesBehindTheOneInFlight) {
+  backend->Hold();
+  std::array<uint8_t, 512> nested{};
+  bool nested_ok = false;
+  bool nested_started = false;
+  on_pump = [&] {
+    if (!nested_started) {
+      nested_started = true;  // the handler's own waits pump again
+      nested_ok = io.Execute(10, Read10Command(2, 1), nested);
+      return;
+    }
+    // Inside the nested wait: the first call is still in the backend, the second not yet.
+    if (backend->calls().size() == 1 && pumps == 3) backend->Release();
+  };
+  EXPECT_TRUE(io.Execute(10, Read10Command(1, 1), sector));
+  EXPECT_TRUE(nested_ok);
+  EXPECT_EQ(backend->calls(), (std::vector<std::string>{"read 1 on 10", "read 2 on 10"}));
+  EXPECT_EQ(backend->most_at_once(), 1);
+  EXPECT_EQ(sector[0], 1);
+  EXPECT_EQ(nested[0], 2);
+}
+
+TEST_F(OffThreadDriveIoTest, CallsFromSeveralThreadsReachTheBackendOneAtATime) {
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      std::array<uint8_t, 512> buffer{};
+      for (int k = 0; k < 50; ++k) {
+        if (!io.Execute(10, Read10Command(static_cast<uint32_t>(t), 1), buffer) || buffer[0] != t) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(backend->calls().size(), 200u);
+  EXPECT_EQ(backend->most_at_once(), 1);
+}
+
+TEST_F(OffThreadDriveIoTest, GivingUpEndsTheWaitAndLaterCallsFailWithoutReachingTheBackend) {
+  backend->Hold();
+  sector.fill(0xEE);
+  // The window closes while a read is stalled (the close arrives as an event).
+  on_pump = [&] { io.GiveUp(); };
+  EXPECT_FALSE(io.Execute(10, Read10Command(17, 1), sector));
+  EXPECT_TRUE(io.CallInFlight());
+
+  EXPECT_FALSE(io.Execute(10, Read10Command(18, 1), sector));
+  const DriveOpenResult opened = io.Open(3, DriveAccess::kRead);
+  EXPECT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error, ECANCELED);
+  io.Close(10);  // returns at once, reaches the backend after the stalled read
+
+  backend->Release();
+  backend->AwaitEntered(2);
+  EXPECT_EQ(backend->calls(), (std::vector<std::string>{"read 17 on 10", "close 10"}));
+  // The stalled read finished into the decorator's copy, never into the caller's buffer.
+  EXPECT_EQ(sector[0], 0xEE);
+}
+
+TEST_F(OffThreadDriveIoTest, AWaitingWorkerThreadGivesUpToo) {
+  backend->Hold();
+  auto worker = std::async(std::launch::async, [&] {
+    std::array<uint8_t, 512> buffer{};
+    return io.Execute(10, Read10Command(17, 1), buffer);
+  });
+  backend->AwaitEntered(1);
+  io.GiveUp();
+  EXPECT_FALSE(worker.get());
+  backend->Release();
+}
+
+TEST_F(OffThreadDriveIoTest, AnOpenGivenUpIsClosedWhenTheDeviceFinallyAnswers) {
+  backend->Hold();
+  on_pump = [&] { io.GiveUp(); };
+  EXPECT_FALSE(io.Open(4, DriveAccess::kRead).ok());
+  backend->Release();
+  backend->AwaitEntered(2);
+  EXPECT_EQ(backend->calls(), (std::vector<std::string>{"open 4", "close 14"}));
+}
+
+TEST_F(OffThreadDriveIoTest, WhatTheBackendThrowsReachesTheCallerAndTheHelperGoesOn) {
+  backend->throw_on_lba = 5;
+  EXPECT_THROW((void)io.Execute(10, Read10Command(5, 1), sector), std::runtime_error);
+  // Through the transport, as the channel calls it: a failed read with the backend's reason.
+  testing::RecordingUi ui;
+  DriveHandle handle = OpenDriveHandle(io, 0);
+  ASSERT_TRUE(handle.valid());
+  EXPECT_FALSE(ReadSectors(handle, 5, sector, 1, &ui));
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "device gone");
+  EXPECT_TRUE(ReadSectors(handle, 6, sector, 1, &ui));
+  EXPECT_EQ(sector[0], 6);
+}
+
+TEST(OffThreadDriveIoLifetime, DestroyedWhileADeviceStallsTheBackendLivesUntilTheCallReturns) {
+  auto backend = std::make_shared<GatedIo>();
+  auto destroyed = std::make_shared<std::promise<void>>();
+  std::future<void> gone = destroyed->get_future();
+  backend->on_destroyed = [destroyed] { destroyed->set_value(); };
+  std::weak_ptr<GatedIo> watch = backend;
+  backend->Hold();
+  {
+    OffThreadDriveIo io(backend, nullptr);
+    auto worker = std::async(std::launch::async, [&] {
+      std::array<uint8_t, 512> buffer{};
+      return io.Execute(10, Read10Command(17, 1), buffer);
+    });
+    backend->AwaitEntered(1);
+    io.GiveUp();
+    EXPECT_FALSE(worker.get());
+    backend.reset();
+    // Leaving the scope ends the decorator after a bounded wait, the read still stalled.
+  }
+  ASSERT_FALSE(watch.expired());
+  watch.lock()->Release();
+  gone.wait();  // the helper dropped the last reference when the read returned
+}
+
+}  // namespace
+}  // namespace ririzuv
