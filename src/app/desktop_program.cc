@@ -34,6 +34,9 @@ std::unique_ptr<DesktopProgram> DesktopProgram::Create(Shell& shell, std::string
   backend.warn = [](const std::string& line) {
     std::fprintf(stderr, "ririzuv: %s\n", line.c_str());
   };
+  // A read that stalls for seconds must not freeze the window nor keep it from closing.
+  backend.calls_off_thread = true;
+  backend.call_pump = [&shell] { shell.ui().ProcessPendingEvents(); };
   p->session_ = Session::Open(backend, p->clock_, shell.ui(), error);
   if (!p->session_) return nullptr;
   p->monitor_ = std::make_unique<Monitor>(p->session_->channel(), p->session_->flash(),
@@ -208,6 +211,8 @@ void DesktopProgram::Shutdown() {
   if (!monitor_) return;  // Create stopped early: nothing was started
   monitor_->flags.ShuttingDown = 1;
   monitor_->flags.WorkRequest = 0;
+  // After ShuttingDown, so the exchange that fails is taken as aborted, not as a silent device.
+  session_->backend().GiveUpDriveCalls();
   for (int t = 1; t <= 4; ++t) shell_.form_view().SetTimerEnabled(t, false);
   dispatcher_.Shutdown();
   threads_->Stop();

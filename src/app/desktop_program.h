@@ -67,6 +67,11 @@ class DesktopProgram : public QObject {
   // firmware is written, with the same message the window's close gives.
   bool MaySessionEnd();
   Session& session() { return *session_; }
+  // After Shutdown: a drive call is still stalled in the backend, so the program (which owns the
+  // backend and its clock) must stay until the process ends.
+  [[nodiscard]] bool DriveCallStalled() {
+    return session_ && session_->backend().DriveCallInFlight();
+  }
   eventlog::EventLog& event_log() { return *event_log_; }
 
   // The Status page's log button: a new Event Log window, modal; ignored while one is open.

@@ -25,7 +25,10 @@ void EventGapProbe::Shot() {
   const qint64 now = clock_.nsecsElapsed();
   if (last_ns_ >= 0) {
     const qint64 gap = now - last_ns_;
-    if (gap > longest_ns_) longest_ns_ = gap;
+    if (gap > longest_ns_) {
+      longest_ns_ = gap;
+      longest_end_ns_ = now;
+    }
     if (gap > kReportedLimitNs) ++over_50_ms_;
   }
   last_ns_ = now;
@@ -35,8 +38,9 @@ void EventGapProbe::Shot() {
 std::string EventGapProbe::Summary() const {
   char text[160];
   std::snprintf(text, sizeof text,
-                "longest gap between event handling: %.1f ms over %d shots (%d over 50 ms)",
-                longest_ms(), shots_, over_50_ms_);
+                "longest gap between event handling: %.1f ms (ended %.1f s after start) over %d "
+                "shots (%d over 50 ms)",
+                longest_ms(), longest_end_ns_ / 1e9, shots_, over_50_ms_);
   return text;
 }
 

@@ -17,6 +17,7 @@ class EventGapProbe : public QObject {
 
   explicit EventGapProbe(QObject* parent = nullptr);
   void Start();
+  void Stop() { timer_.stop(); }
 
   // Longest time between two shots, in milliseconds; 0 before the second shot.
   [[nodiscard]] double longest_ms() const { return longest_ns_ / 1e6; }
@@ -34,6 +35,7 @@ class EventGapProbe : public QObject {
   QElapsedTimer clock_;
   qint64 last_ns_ = -1;
   qint64 longest_ns_ = 0;
+  qint64 longest_end_ns_ = 0;  // when the longest gap ended, since Start()
   int shots_ = 0;
   int over_50_ms_ = 0;
 };

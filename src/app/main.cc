@@ -96,12 +96,19 @@ int main(int argc, char** argv) {
   program->FormCreate();
   shell.Show();
 
+  // RIRIZUV_EVENT_GAPS=1: say at exit how long the GUI thread went without handling events
+  // until a signal asks it to close (closing itself is not counted).
+  const bool trace_gaps = std::getenv("RIRIZUV_EVENT_GAPS") != nullptr;
+  ririzuv::EventGapProbe gap_probe;
+  if (trace_gaps) gap_probe.Start();
+
   // SIGTERM (logout, `kill`) closes the window like the user would, guard included; each signal
   // is one close attempt, so a refused one does not come back every 100 ms.
   ririzuv::WatchInterruptSignals();
   QSocketNotifier interrupt_notifier(ririzuv::InterruptSignalFd(), QSocketNotifier::Read);
-  QObject::connect(&interrupt_notifier, &QSocketNotifier::activated, [&shell] {
+  QObject::connect(&interrupt_notifier, &QSocketNotifier::activated, [&shell, &gap_probe] {
     ririzuv::DrainInterruptSignalFd();
+    gap_probe.Stop();
     if (ririzuv::ConsumeInterruptRequest()) shell.window().close();
   });
 
@@ -125,12 +132,11 @@ int main(int argc, char** argv) {
     });
     startup_trace.start(5);
   }
-  // RIRIZUV_EVENT_GAPS=1: say at exit how long the GUI thread went without handling events.
-  const bool trace_gaps = std::getenv("RIRIZUV_EVENT_GAPS") != nullptr;
-  ririzuv::EventGapProbe gap_probe;
-  if (trace_gaps) gap_probe.Start();
   const int code = app.exec();
   program->Shutdown();
   if (trace_gaps) std::fprintf(stderr, "ririzuv: %s\n", gap_probe.Summary().c_str());
+  // A read still stalled in the kernel keeps using the backend and the clock on its thread; the
+  // process ends without waiting for it, and without tearing down what it uses.
+  if (program->DriveCallStalled()) (void)program.release();
   return code;
 }

@@ -42,6 +42,9 @@ std::unique_ptr<CliSession> CliSession::Create(const CliOptions& options, std::o
     backend.emulator_stats_file = stats;
   backend.warn = [&err](const std::string& line) { err << "ririzuvctl: " << line << "\n"; };
   if (options.trace) backend.trace = [&err](const std::string& line) { err << line << "\n"; };
+  // The console monitor ends on Ctrl-C or SIGTERM even while a device stalls in a read. In
+  // simulated time no read takes real time, and the run stays on one thread.
+  backend.calls_off_thread = options.command == "monitor" && !options.simulated_time;
   std::string error;
   s->session_ = Session::Open(backend, *s->clock_, s->ui_, error);
   if (!s->session_) {

@@ -46,6 +46,13 @@ class CliSession {
   // USB arrivals and removals of this session's backend.
   std::unique_ptr<DeviceWatcher> MakeWatcher() { return session_->backend().MakeWatcher(); }
 
+  // Ends the wait for a drive call now, failed, and keeps new ones from the drives (a monitor
+  // that was told to stop; only with calls off the thread). Any thread.
+  void GiveUpDriveCalls() { session_->backend().GiveUpDriveCalls(); }
+  // A drive call is still stalled in the backend: the session and its clock must stay until
+  // the process ends.
+  [[nodiscard]] bool DriveCallStalled() const { return session_->backend().DriveCallInFlight(); }
+
   // One detection run as the monitor would start it; the found tables.
   const DetectionTables& Detect() { return session_->Detect(); }
 

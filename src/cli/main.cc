@@ -29,7 +29,13 @@ int RunCommand(const CliOptions& o) {
   if (o.command == "status") return RunStatus(*session, o, std::cout, std::cerr);
   if (o.command == "flash") return RunFlash(*session, o, std::cout, std::cerr);
   if (o.command == "firmware") return RunFirmware(*session, o, std::cout, std::cerr);
-  if (o.command == "monitor") return RunMonitor(*session, o, std::cout, std::cerr);
+  if (o.command == "monitor") {
+    const int code = RunMonitor(*session, o, std::cout, std::cerr);
+    // A read still stalled in the kernel keeps using the session and its clock on its thread:
+    // the process ends without waiting for it, and without tearing down what it uses.
+    if (session->DriveCallStalled()) (void)session.release();
+    return code;
+  }
   if (o.command == "schedule") return RunSchedule(*session, o, std::cout, std::cerr);
   if (o.command == "smart") return RunSmart(*session, o, std::cout, std::cerr);
   std::cerr << "ririzuvctl: '" << o.command << "' is not available yet\n";

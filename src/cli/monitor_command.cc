@@ -189,7 +189,13 @@ class ConsoleMonitor {
       err << "ririzuvctl: device changes are not watched: " << started.reason << "\n";
     }
     WatchInterruptSignals();
-    SetInterruptCallback([&loop] { loop.Wake(); });
+    SetInterruptCallback([&] {
+      // Told to stop: the exchange under way (maybe stalled in a read) ends as aborted, not as
+      // an enclosure that stopped answering.
+      monitor.flags.ShuttingDown = 1;
+      s_.GiveUpDriveCalls();
+      loop.Wake();
+    });
     // In simulated time nothing runs beside the loop: the loop brings the scenario up to the
     // present itself, so attach and detach events arrive at their exact time.
     virtual_enclosure::VirtualDriveIo* const simulated_world =

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "device/off_thread_drive_io.h"
 #include "device/tracing_drive_io.h"
 #include "platform/empty_volume_table.h"
 #include "platform/linux/linux_drive_io.h"
@@ -30,11 +31,17 @@ std::unique_ptr<Backend> Backend::Open(const BackendOptions& options, Clock& clo
     b->drives_ = std::make_unique<LinuxDriveIo>();
     b->volumes_ = MakeLinuxVolumeTable();
   }
-  b->io_ = b->drives_.get();
+  b->untraced_ = b->drives_.get();
+  if (options.calls_off_thread) {
+    b->off_thread_ = std::make_unique<OffThreadDriveIo>(b->drives_, options.call_pump);
+    b->untraced_ = b->off_thread_.get();
+  }
+  b->io_ = b->untraced_;
   b->emulator_stats_file_ = options.emulator_stats_file;
   b->simulated_time_ = options.simulated_time;
   if (options.trace) {
-    b->tracing_ = std::make_unique<TracingDriveIo>(*b->drives_, options.trace);
+    // Outside the helper: traced on the caller's thread, and a given-up call as failed.
+    b->tracing_ = std::make_unique<TracingDriveIo>(*b->untraced_, options.trace);
     b->io_ = b->tracing_.get();
   }
   return b;
@@ -43,5 +50,11 @@ std::unique_ptr<Backend> Backend::Open(const BackendOptions& options, Clock& clo
 std::unique_ptr<DeviceWatcher> Backend::MakeWatcher() {
   return MakeDeviceWatcher(virtual_io_, simulated_time_);
 }
+
+void Backend::GiveUpDriveCalls() {
+  if (off_thread_) off_thread_->GiveUp();
+}
+
+bool Backend::DriveCallInFlight() const { return off_thread_ && off_thread_->CallInFlight(); }
 
 }  // namespace ririzuv

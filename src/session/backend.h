@@ -17,6 +17,7 @@ namespace ririzuv {
 namespace virtual_enclosure {
 class VirtualDriveIo;
 }
+class OffThreadDriveIo;
 
 struct BackendOptions {
   bool use_virtual = false;
@@ -30,6 +31,12 @@ struct BackendOptions {
   // The run lives on a manual clock that its loop moves: the virtual bus announces attach and
   // detach events only when the loop catches the scenario up, never from a thread of its own.
   bool simulated_time = false;
+  // Drive calls run on a helper thread (see OffThreadDriveIo), so a device that stalls freezes
+  // no one and a closing program need not wait for it.
+  bool calls_off_thread = false;
+  // With calls off the thread: run by a caller about every 10 ms while its call lasts (the
+  // window: its event processing). Empty: callers just wait.
+  std::function<void()> call_pump;
 };
 
 class Backend {
@@ -41,18 +48,28 @@ class Backend {
 
   DriveIo& io() { return *io_; }
   // The untraced drives, for checks that should not show in a trace.
-  DriveIo& raw_io() { return *drives_; }
+  DriveIo& raw_io() { return *untraced_; }
   const VolumeTable& volumes() const { return *volumes_; }
   bool is_virtual() const { return virtual_io_ != nullptr; }
   virtual_enclosure::VirtualDriveIo* virtual_io() { return virtual_io_; }
   // USB arrivals and removals of this backend.
   std::unique_ptr<DeviceWatcher> MakeWatcher();
 
+  // The program is closing: a wait for a drive call ends now, failed, and no new call reaches
+  // the drives (with calls off the thread; otherwise nothing to do). Any thread.
+  void GiveUpDriveCalls();
+  // A drive call is still inside the backend (a device stalled after GiveUpDriveCalls): what it
+  // uses, this backend and the clock, must stay until the process ends.
+  [[nodiscard]] bool DriveCallInFlight() const;
+
  private:
   Backend() = default;
 
-  std::unique_ptr<DriveIo> drives_;
+  // Shared with the off-thread helper, which may still be in a call when the backend goes.
+  std::shared_ptr<DriveIo> drives_;
   virtual_enclosure::VirtualDriveIo* virtual_io_ = nullptr;
+  std::unique_ptr<OffThreadDriveIo> off_thread_;
+  DriveIo* untraced_ = nullptr;
   std::unique_ptr<DriveIo> tracing_;
   DriveIo* io_ = nullptr;
   std::unique_ptr<VolumeTable> volumes_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/controller_channel.h"
 #include "device/transport.h"
 #include "support/recording_ui.h"
 
@@ -29,7 +31,7 @@ class GatedIo final : public DriveIo {
   }
 
   DriveOpenResult Open(unsigned drive, DriveAccess) override {
-    Enter("open " + std::to_string(drive));
+    Enter("open " + std::to_string(drive), !hold_only_lba);
     DriveOpenResult r;
     r.handle = static_cast<int>(10 + drive);
     r.device = "gated " + std::to_string(drive);
@@ -37,14 +39,15 @@ class GatedIo final : public DriveIo {
     return r;
   }
   bool Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) override {
-    Enter("read " + std::to_string(command.lba()) + " on " + std::to_string(handle));
+    const bool may_hold = !hold_only_lba || *hold_only_lba == command.lba();
+    Enter("read " + std::to_string(command.lba()) + " on " + std::to_string(handle), may_hold);
     Leave();
     if (throw_on_lba && *throw_on_lba == command.lba()) throw std::runtime_error("device gone");
     std::fill(data.begin(), data.end(), static_cast<uint8_t>(command.lba()));
     return true;
   }
   void Close(int handle) override {
-    Enter("close " + std::to_string(handle));
+    Enter("close " + std::to_string(handle), !hold_only_lba);
     Leave();
   }
 
@@ -74,16 +77,17 @@ class GatedIo final : public DriveIo {
   int most_at_once() const { return most_at_once_; }
 
   std::optional<uint32_t> throw_on_lba;
+  std::optional<uint32_t> hold_only_lba;  // Hold() stops only reads of this LBA
   std::function<void()> on_destroyed;
 
  private:
-  void Enter(std::string what) {
+  void Enter(std::string what, bool may_hold = true) {
     std::unique_lock lock(mutex_);
     calls_.push_back(std::move(what));
     thread_ = std::this_thread::get_id();
     most_at_once_ = std::max(most_at_once_.load(), ++inside_);
     changed_.notify_all();
-    changed_.wait(lock, [&] { return !held_; });
+    changed_.wait(lock, [&] { return !held_ || !may_hold; });
   }
   void Leave() {
     std::lock_guard lock(mutex_);
@@ -232,6 +236,31 @@ TEST_F(OffThreadDriveIoTest, WhatTheBackendThrowsReachesTheCallerAndTheHelperGoe
   EXPECT_EQ(ui.messages[0].text, "device gone");
   EXPECT_TRUE(ReadSectors(handle, 6, sector, 1, &ui));
   EXPECT_EQ(sector[0], 6);
+}
+
+TEST_F(OffThreadDriveIoTest, AQueryStalledOnTheReplySectorFailsAsAReadErrorWhenTheWindowCloses) {
+  ManualClock clock;
+  testing::RecordingUi ui;
+  ControllerChannel channel(io, clock, ui);
+  std::atomic<uint8_t> shutting_down{0};
+  channel.set_cancel(&shutting_down);
+  backend->hold_only_lba = kReplyLba;
+  backend->Hold();
+  // What closing the window does, arriving as an event while the reply read stalls.
+  on_pump = [&] {
+    shutting_down = 1;
+    io.GiveUp();
+  };
+  std::array<uint8_t, 512> reply{};
+  EXPECT_EQ(channel.QueryControllerOn(1, query::kEnclosureInfo, reply),
+            ControllerResult::kReplyReadFailed);
+  EXPECT_EQ(channel.QueryControllerOn(1, query::kEnclosureInfo, reply),
+            ControllerResult::kOpenFailed);
+  backend->Release();
+  const std::vector<std::string> calls = backend->calls();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front(), "open 1");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "open 1"), 1);  // the second never got there
 }
 
 TEST(OffThreadDriveIoLifetime, DestroyedWhileADeviceStallsTheBackendLivesUntilTheCallReturns) {
