@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/thread_name.h"
+
 namespace ririzuv {
 
 struct OffThreadDriveIo::Job {
@@ -66,6 +68,7 @@ OffThreadDriveIo::~OffThreadDriveIo() {
 }
 
 void OffThreadDriveIo::Serve(const std::shared_ptr<State>& state) {
+  NameCurrentThread("drive calls");
   std::unique_lock lock(state->mutex);
   for (;;) {
     state->work.wait(lock, [&] { return state->stop || !state->queue.empty(); });
