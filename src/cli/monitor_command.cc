@@ -247,6 +247,9 @@ class ConsoleMonitor {
       if (mail) mail->Start();
       loop.Run(o.for_seconds.value_or(0));
     }
+    // The run is over: a detection stalled in a read on its worker must not hold the end up.
+    monitor.flags.ShuttingDown = 1;
+    s_.GiveUpDriveCalls();
     threads.Stop();
     if (mail) mail->Stop();
     SetInterruptCallback(nullptr);
