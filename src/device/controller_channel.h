@@ -98,6 +98,9 @@ class ControllerChannel {
   const ReplySector& SectorBuffer() const { return sector_; }
 
  private:
+  struct ExchangeOutcome;
+  void RunExchange(int drive, const SectorCommandFrame& frame, uint32_t limit,
+                   ExchangeOutcome& out);
   ControllerResult RunSelfOpening(int drive, const SectorCommandFrame& frame, uint32_t limit,
                                   std::span<uint8_t, 512> reply_out);
   ControllerResult RunOnHandle(const DriveHandle& handle, const SectorCommandFrame& frame,

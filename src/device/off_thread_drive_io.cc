@@ -14,8 +14,13 @@
 
 namespace ririzuv {
 
+namespace {
+// The decorator whose helper the current thread is, if any.
+thread_local const void* t_served = nullptr;
+}  // namespace
+
 struct OffThreadDriveIo::Job {
-  enum class Kind { kOpen, kExecute, kClose };
+  enum class Kind { kOpen, kExecute, kClose, kGroup };
   Kind kind = Kind::kExecute;
   unsigned drive = 0;
   DriveAccess access = DriveAccess::kRead;
@@ -23,6 +28,7 @@ struct OffThreadDriveIo::Job {
   ScsiCommand command;
   // The helper works on its own copy: a caller that gave up may reuse its buffer at once.
   std::vector<uint8_t> data;
+  std::function<void()> group;
   DriveOpenResult opened;
   bool ok = false;
   std::exception_ptr error;
@@ -51,6 +57,8 @@ OffThreadDriveIo::OffThreadDriveIo(std::shared_ptr<DriveIo> inner, std::function
   state_->helper = std::thread(&OffThreadDriveIo::Serve, state_);
 }
 
+bool OffThreadDriveIo::OnHelper() const { return t_served == state_.get(); }
+
 OffThreadDriveIo::~OffThreadDriveIo() {
   GiveUp();
   std::unique_lock lock(state_->mutex);
@@ -69,6 +77,7 @@ OffThreadDriveIo::~OffThreadDriveIo() {
 
 void OffThreadDriveIo::Serve(const std::shared_ptr<State>& state) {
   NameCurrentThread("drive calls");
+  t_served = state.get();
   std::unique_lock lock(state->mutex);
   for (;;) {
     state->work.wait(lock, [&] { return state->stop || !state->queue.empty(); });
@@ -87,6 +96,9 @@ void OffThreadDriveIo::Serve(const std::shared_ptr<State>& state) {
           break;
         case Job::Kind::kClose:
           state->inner->Close(job->handle);
+          break;
+        case Job::Kind::kGroup:
+          job->group();
           break;
       }
     } catch (...) {
@@ -145,7 +157,28 @@ bool OffThreadDriveIo::Wait(const std::shared_ptr<Job>& job) {
   return true;
 }
 
+bool OffThreadDriveIo::RunTogether(const std::function<void()>& calls) {
+  if (OnHelper()) {
+    calls();
+    return true;
+  }
+  auto job = std::make_shared<Job>();
+  job->kind = Job::Kind::kGroup;
+  job->group = calls;  // a copy: after a give-up it may outlive this call
+  return Submit(job) && Wait(job);
+}
+
+// Calls a group makes on the helper thread go straight to the backend, unless the program is
+// closing: then they fail at once, so a group left behind ends quickly.
 DriveOpenResult OffThreadDriveIo::Open(unsigned drive_number, DriveAccess access) {
+  if (OnHelper()) {
+    if (given_up()) {
+      DriveOpenResult cancelled;
+      cancelled.error = ECANCELED;
+      return cancelled;
+    }
+    return state_->inner->Open(drive_number, access);
+  }
   auto job = std::make_shared<Job>();
   job->kind = Job::Kind::kOpen;
   job->drive = drive_number;
@@ -159,6 +192,7 @@ DriveOpenResult OffThreadDriveIo::Open(unsigned drive_number, DriveAccess access
 }
 
 bool OffThreadDriveIo::Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) {
+  if (OnHelper()) return !given_up() && state_->inner->Execute(handle, command, data);
   auto job = std::make_shared<Job>();
   job->kind = Job::Kind::kExecute;
   job->handle = handle;
@@ -170,6 +204,10 @@ bool OffThreadDriveIo::Execute(int handle, const ScsiCommand& command, std::span
 }
 
 void OffThreadDriveIo::Close(int handle) {
+  if (OnHelper()) {
+    state_->inner->Close(handle);
+    return;
+  }
   auto job = std::make_shared<Job>();
   job->kind = Job::Kind::kClose;
   job->handle = handle;

@@ -33,6 +33,9 @@ class OffThreadDriveIo final : public DriveIo {
   DriveOpenResult Open(unsigned drive_number, DriveAccess access) override;
   bool Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) override;
   void Close(int handle) override;
+  // The whole group on the helper thread (its calls go straight to the backend there), while
+  // the caller waits and pumps as for a single call.
+  bool RunTogether(const std::function<void()>& calls) override;
 
   // The program is closing: every wait ends now and its call counts as failed (an open as
   // ECANCELED, a command as a failed read); later opens and commands fail at once without
@@ -49,6 +52,7 @@ class OffThreadDriveIo final : public DriveIo {
 
   // Queues `job`; false when it may no longer reach the backend.
   bool Submit(const std::shared_ptr<Job>& job);
+  [[nodiscard]] bool OnHelper() const;
   // Waits for `job`, pumping; false when the wait was given up. Rethrows what the backend threw.
   bool Wait(const std::shared_ptr<Job>& job);
   static void Serve(const std::shared_ptr<State>& state);

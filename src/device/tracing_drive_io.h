@@ -19,6 +19,9 @@ class TracingDriveIo final : public DriveIo {
   }
   bool Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) override;
   void Close(int handle) override { inner_.Close(handle); }
+  bool RunTogether(const std::function<void()>& calls) override {
+    return inner_.RunTogether(calls);
+  }
 
   static std::string Describe(const ScsiCommand& command, bool ok);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -30,6 +31,15 @@ class DriveIo {
   // reported success.
   virtual bool Execute(int handle, const ScsiCommand& command, std::span<uint8_t> data) = 0;
   virtual void Close(int handle) = 0;
+  // Runs `calls`, a group of calls that belong together (one controller exchange: open, frame
+  // reads, reply polls, close). A backend that moves its calls to another thread moves the
+  // whole group, so the group costs one hand-over instead of one per call. False when the wait
+  // for it was given up (the program is closing); the group may then still be running, so it
+  // must own what it writes. By default: here and now.
+  virtual bool RunTogether(const std::function<void()>& calls) {
+    calls();
+    return true;
+  }
 };
 
 }  // namespace ririzuv

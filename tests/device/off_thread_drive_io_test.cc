@@ -51,6 +51,24 @@ TEST_F(OffThreadDriveIoTest, RunsCallsInOrderOnAHelperThreadAndHandsBackResults)
   EXPECT_FALSE(io.CallInFlight());
 }
 
+// An exchange is one group: all its calls run on the helper, none handed over one by one, and
+// a group's calls made from the helper (nested) run at once instead of queueing behind it.
+TEST_F(OffThreadDriveIoTest, AGroupRunsWholeOnTheHelper) {
+  std::thread::id group_thread;
+  bool nested_ran = false;
+  ASSERT_TRUE(io.RunTogether([&] {
+    group_thread = std::this_thread::get_id();
+    const DriveOpenResult opened = io.Open(1, DriveAccess::kRead);
+    EXPECT_TRUE(io.Execute(opened.handle, Read10Command(3, 1), sector));
+    EXPECT_EQ(backend->thread_of_last_call(), group_thread);
+    EXPECT_TRUE(io.RunTogether([&] { nested_ran = true; }));
+    io.Close(opened.handle);
+  }));
+  EXPECT_NE(group_thread, std::this_thread::get_id());
+  EXPECT_TRUE(nested_ran);
+  EXPECT_EQ(backend->calls(), (std::vector<std::string>{"open 1", "read 3 on 11", "close 11"}));
+}
+
 TEST_F(OffThreadDriveIoTest, CallerPumpsWhileACallLastsAndNeverForAQuickOne) {
   ASSERT_TRUE(io.Execute(10, Read10Command(1, 1), sector));
   EXPECT_EQ(pumps, 0);  // no event handling slips into a call that returns at once
@@ -180,6 +198,9 @@ TEST_F(OffThreadDriveIoTest, AQueryStalledOnTheReplySectorFailsAsAReadErrorWhenT
   EXPECT_EQ(channel.QueryControllerOn(1, query::kEnclosureInfo, reply),
             ControllerResult::kOpenFailed);
   backend->Release();
+  // The exchange left behind ends as soon as the stalled read returns (what follows fails at
+  // once); until then it still uses the channel, which the program therefore keeps.
+  while (io.CallInFlight()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const std::vector<std::string> calls = backend->calls();
   ASSERT_GE(calls.size(), 3u);
   EXPECT_EQ(calls.front(), "open 1");
