@@ -3,7 +3,8 @@ PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run check check-vm check-sanitizers fuzz-smoke bench clean campaign
+.PHONY: deps configure build run check check-vm check-sanitizers fuzz-smoke fuzz-long bench clean \
+	campaign
 
 deps:
 	@scripts/install-deps
@@ -55,6 +56,14 @@ SEED ?= 1
 campaign: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target ririzuv_campaign
 	@$(BUILD_DIR)/tests/campaign/ririzuv_campaign --count $(N) --seed $(SEED) --jobs $(JOBS)
+
+# Each libFuzzer target for FUZZ_TIME seconds (default 600), one at a time, on its kept corpus;
+# TARGETS="fuzz_a fuzz_b" picks some, MERGE=1 adds the inputs that reach new code to the kept
+# corpora. Prints executions, exec/s, corpus, coverage and findings per target; fails on a finding.
+FUZZ_TIME ?= 600
+fuzz-long: deps
+	@cmake --preset fuzz >/dev/null && cmake --build build/fuzz -j $(JOBS)
+	@MERGE=$(MERGE) scripts/fuzz-long $(FUZZ_TIME) $(TARGETS)
 
 bench: build
 	@$(BUILD_DIR)/bench/ririzuv_bench
