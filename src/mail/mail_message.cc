@@ -144,15 +144,17 @@ std::string FormatMessage(const OutgoingMail& mail, std::chrono::system_clock::t
   header("Content-Type", "text/plain; charset=" + std::string(charset));
   header("Content-Transfer-Encoding", "8bit");
   text += "\r\n";
+  // CRLF, a lone LF and a lone CR each end a line. A bare CR left in the data would let a text
+  // (an event file, a device's model name) form "<CR>.<CR><LF>", which some servers take as the
+  // end of the data, and strict servers refuse the mail for it.
   for (const std::string& entry : mail.body) {
     size_t start = 0;
     while (true) {
-      const size_t end = entry.find('\n', start);
-      std::string line = entry.substr(start, end == std::string::npos ? end : end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      text += line + "\r\n";
+      const size_t end = entry.find_first_of("\r\n", start);
+      text.append(entry, start, end == std::string::npos ? std::string::npos : end - start);
+      text += "\r\n";
       if (end == std::string::npos) break;
-      start = end + 1;
+      start = end + (entry.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
   }
   return text;

@@ -18,7 +18,7 @@ struct OutgoingMail {
 };
 
 // The message text handed to DATA. Line breaks inside header texts are dropped (a subject or
-// name must not be able to add headers); body line breaks become CRLF. Texts that are not UTF-8
+// name must not be able to add headers); body line breaks (CRLF, LF or a lone CR) become CRLF. Texts that are not UTF-8
 // are device bytes and go out as ISO-8859-1.
 [[nodiscard]] std::string FormatMessage(const OutgoingMail& mail,
                                         std::chrono::system_clock::time_point now,

@@ -24,6 +24,14 @@ TEST(MailMessageTest, DeviceBytesGoOutAsLatin1AndBodyBreaksAsCrlf) {
   EXPECT_NE(text.find("\r\n\r\n\r\nfirst\r\nsecond\r\n.\r\n"), std::string::npos);
 }
 
+// A bare CR would reach the server inside the data; "\r.\r\n" ends the data for some servers.
+TEST(MailMessageTest, LoneCarriageReturnsInTheBodyBecomeLineEnds) {
+  OutgoingMail mail{"", "a@b", {"c@d"}, "s", {"x\r.\r\nMAIL FROM:<e@f>", "old\rmac\r", "\r\r\n"}};
+  const std::string text = FormatMessage(mail, kNow, "<id@b>");
+  const std::string body = text.substr(text.find("\r\n\r\n") + 4);
+  EXPECT_EQ(body, "x\r\n.\r\nMAIL FROM:<e@f>\r\nold\r\nmac\r\n\r\n\r\n\r\n\r\n");
+}
+
 TEST(MailMessageTest, AddressesThatWouldBreakTheCommandLineAreRefused) {
   for (const char* bad : {"", "a@b>", "a@b\r\nDATA", "<a@b"}) EXPECT_FALSE(IsSafeAddress(bad));
   EXPECT_TRUE(IsSafeAddress("a@"));
