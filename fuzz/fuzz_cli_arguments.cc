@@ -6,9 +6,10 @@
 // Besides memory errors and exceptions, these must hold for any input:
 // - exactly one of options and error is set; accepted options are within their ranges;
 // - a command ends with one of its documented exit codes, and --json output is valid JSON;
-// - a refused command line changes no stored setting.
+// - a refused command line changes no stored setting; a value `mail set` took is shown as given.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -111,6 +112,31 @@ void CheckJsonLines(const std::string& out) {
   }
 }
 
+// What `mail set` and `mail recipients add` took is what `mail show` then reports.
+void CheckStored(const cli::CliOptions& o) {
+  cli::CliOptions show = o;
+  show.args = {"show"};
+  show.json = true;
+  std::ostringstream out, err;
+  Check(cli::RunMail(show, out, err) == cli::kExitOk);
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(out.str());
+  } catch (const nlohmann::json::exception&) {
+    __builtin_trap();
+  }
+  const std::string& value = o.args[2];
+  if (o.args[0] == "recipients" && o.args[1] == "add") {
+    const auto& list = j["recipients"];
+    Check(std::find(list.begin(), list.end(), value) != list.end());
+  }
+  if (o.args[0] == "set") {
+    for (const char* field : {"Port", "SMTP", "UserName", "Addr", "TimeOut", "UserID"}) {
+      if (o.args[1] == field) Check(j[field] == value);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -146,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     code = cli::RunMail(o, out, err);
     Check(code == cli::kExitOk || code == cli::kExitFailure || code == cli::kExitUsage);
     if (code != cli::kExitOk) Check(ReadFile(home.settings_file) == home.settings);
+    if (code == cli::kExitOk && o.args.size() == 3) CheckStored(o);
   } else if (o.command == "log" && !Has(o.args, "--follow") && !Has(o.args, "-f")) {
     code = cli::RunLog(o, out, err);
     Check(code == cli::kExitOk || code == cli::kExitFailure || code == cli::kExitUsage);

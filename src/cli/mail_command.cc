@@ -13,6 +13,7 @@
 #include "mail/password_block.h"
 #include "mail/startup_settings.h"
 #include "platform/host_info.h"
+#include "platform/utf8.h"
 
 namespace ririzuv::cli {
 namespace {
@@ -153,6 +154,9 @@ std::string ApplyField(const std::string& field, const std::string& value, Email
   if (field == "Password" && value.size() > kMaxPasswordLength) {
     return "Password takes at most 15 characters";
   }
+  // The store keeps texts as UTF-8 and would replace other bytes: the value saved would not be
+  // the one given. (The password is kept as bytes.)
+  if (field != "Password" && !IsUtf8(value)) return field + " must be UTF-8 text";
   for (const TextField& f : kFields) {
     if (field == f.name) {
       page.*f.member = value;
@@ -222,6 +226,10 @@ int Recipients(const CliOptions& o, Loaded& l, std::ostream& out, std::ostream& 
   EmailPageValues page = PageValuesFrom(l.settings);
   const std::string& address = o.args[2];
   if (o.args[1] == "add") {
+    if (!IsUtf8(address)) {
+      err << "ririzuvctl: the address must be UTF-8 text\n";
+      return kExitUsage;
+    }
     switch (AddRecipient(page.recipients, address)) {
       case AddOutcome::kRefused:
         err << "ririzuvctl: " << kAddressFormulaError << "\n";

@@ -25,6 +25,11 @@ done
 check "time-out must be a number" test $? -eq 2
 "$ctl" mail set Colour blue 2>/dev/null
 check "unknown field refused" test $? -eq 2
+"$ctl" mail set UserName $'Rack \xE9' 2>"$work/err"
+check "a name that is not UTF-8 is refused, not stored altered" test $? -eq 2
+check "says why" grep -q "UserName must be UTF-8 text" "$work/err"
+"$ctl" mail recipients add $'\xFF@example.org' 2>/dev/null
+check "an address that is not UTF-8 is refused" test $? -eq 2
 echo "not-printed-pw" | "$ctl" mail set Password -
 "$ctl" mail recipients add ops@example.org
 "$ctl" mail recipients add no-at-sign 2>"$work/err"
