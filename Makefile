@@ -58,8 +58,9 @@ campaign: configure
 	@$(BUILD_DIR)/tests/campaign/ririzuv_campaign --count $(N) --seed $(SEED) --jobs $(JOBS)
 
 # Each libFuzzer target for FUZZ_TIME seconds (default 600), one at a time, on its kept corpus;
-# TARGETS="fuzz_a fuzz_b" picks some, MERGE=1 adds the inputs that reach new code to the kept
-# corpora. Prints executions, exec/s, corpus, coverage and findings per target; fails on a finding.
+# TARGETS="fuzz_a fuzz_b" picks some; MERGE=1 then minimises the kept corpora (named inputs plus
+# the fewest finds that reach every edge). Prints executions, exec/s, corpus, coverage and
+# findings per target; fails on a finding.
 FUZZ_TIME ?= 600
 fuzz-long: deps
 	@cmake --preset fuzz >/dev/null && cmake --build build/fuzz -j $(JOBS)
