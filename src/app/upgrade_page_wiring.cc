@@ -17,18 +17,14 @@ void DesktopProgram::WireUpgradePage() {
   upgrade_ = std::make_unique<FirmwareUpgrade>(
       session_->channel(), session_->flash(), *upgrade_view_,
       MaintenanceFlags{m.flags.MaintenanceBusy, m.flags.UpgradeLock, session_->progress()});
-  upgrade_page_ = std::make_unique<UpgradePage>(
-      *upgrade_, shell_.ui(), *upgrade_view_, [&m]() -> std::optional<ChosenEnclosure> {
-        const DetectionTables& t = m.current();
-        const int index = m.upgrade_page_index();
-        if (index < 0 || index >= t.count) return std::nullopt;
-        ChosenEnclosure c;
-        c.device.slot = index;
-        c.device.enclosure_count = t.count;
-        c.device.enclosure = t.slots[index];
-        c.identification = t.identification[t.slots[index].drive()];
-        return c;
-      });
+  upgrade_page_ = std::make_unique<UpgradePage>(*upgrade_, shell_.ui(), *upgrade_view_,
+                                                [&m]() -> std::optional<ChosenEnclosure> {
+                                                  const DetectionTables& t = m.current();
+                                                  const int index = m.upgrade_page_index();
+                                                  if (index < 0 || index >= t.count)
+                                                    return std::nullopt;
+                                                  return ChosenEnclosureAt(t, index);
+                                                });
   file_dialog_ = [&w]() -> std::optional<std::string> {
     const QString path =
         QFileDialog::getOpenFileName(&w, "Open", QString(), "Binary code (*.bin);;All files (*.*)");

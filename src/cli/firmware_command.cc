@@ -14,6 +14,7 @@
 #include "firmware/firmware_upgrade.h"
 #include "firmware/flash_size_probe.h"
 #include "firmware/image_file.h"
+#include "firmware/upgrade_page.h"
 #include "platform/interrupt_signal.h"
 #include "platform/output_file.h"
 #include "platform/terminal.h"
@@ -43,10 +44,7 @@ class RememberingUi final : public UiPort {
   UiPort& inner_;
 };
 
-struct Chosen {
-  UpgradeDevice device;
-  IdentificationBlock identification{};
-};
+using Chosen = ChosenEnclosure;
 
 // The enclosure named by --drive, or the first found; detection gives its slot as the window
 // would have it.
@@ -54,12 +52,7 @@ std::optional<Chosen> ChooseEnclosure(CliSession& s, const CliOptions& o, std::o
   const DetectionTables& t = s.Detect();
   for (int i = 0; i < t.count; ++i) {
     if (o.drive && t.slots[i].drive() != *o.drive) continue;
-    Chosen c;
-    c.device.slot = i;
-    c.device.enclosure_count = t.count;
-    c.device.enclosure = t.slots[i];
-    c.identification = t.identification[t.slots[i].drive()];
-    return c;
+    return ChosenEnclosureAt(t, i);
   }
   if (o.drive) {
     err << "ririzuvctl: drive " << *o.drive << " is no enclosure that answers\n";

@@ -20,6 +20,16 @@ struct ChosenEnclosure {
   IdentificationBlock identification{};
 };
 
+// Slot `slot` of a detection's tables, as an upgrade addresses it.
+inline ChosenEnclosure ChosenEnclosureAt(const DetectionTables& tables, int slot) {
+  ChosenEnclosure c;
+  c.device.slot = slot;
+  c.device.enclosure_count = tables.count;
+  c.device.enclosure = tables.slots[slot];
+  c.identification = tables.identification[tables.slots[slot].drive()];
+  return c;
+}
+
 class UpgradePage {
  public:
   // `chosen` answers nothing while no enclosure is listed.
