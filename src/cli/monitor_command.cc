@@ -1,9 +1,7 @@
 #include <chrono>
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <ostream>
 
 #include "cli/commands.h"
@@ -21,6 +19,8 @@
 #include "platform/device_watcher.h"
 #include "platform/folders.h"
 #include "platform/interrupt_signal.h"
+#include "service/device_event_queue.h"
+#include "service/dropped_enclosure_retry.h"
 #include "service/headless_loop.h"
 #include "session/event_log_wiring.h"
 #include "session/smart_hook.h"
@@ -51,10 +51,6 @@ std::string Summary(const EnclosureStatus& r) {
   return s;
 }
 
-// A dropped enclosure is tried again this often: a controller that was reset or re-plugged
-// should come back without a restart, yet one that is gone must not cost a time-out per poll.
-constexpr double kRetryDroppedSeconds = 60;
-
 std::string DeviceName(int index) { return "Device" + std::to_string(index + 1); }
 
 class ConsoleMonitor {
@@ -68,6 +64,7 @@ class ConsoleMonitor {
     FormStateView view;
     Monitor monitor(s_.channel(), s_.flash(), s_.volumes(), view, ProductTitleOf(o.product_kind));
     HeadlessLoop loop(monitor, view, s_.clock());
+    DroppedEnclosureRetry retry(monitor, view, s_.clock());
     s_.ui().set_tick([&loop] { loop.NoteResponsive(); });
     s_.ui().set_after_pause([&loop] { loop.NoteWaitedIdle(); });
 
@@ -103,7 +100,7 @@ class ConsoleMonitor {
       }
       last_.clear();
       answering_.clear();
-      dropped_.clear();
+      retry.Forget();
     };
     monitor.hooks.poll_result = [&](int i, bool answered) {
       const int drive = monitor.current().slots[i].drive();
@@ -152,15 +149,11 @@ class ConsoleMonitor {
                        {"disks", disks},
                        {"summary", line}});
       }
-      for (int i = 0; i < kMaxShownDevices; ++i) {
-        if (i < monitor.current().count && !view.IsChecked(Monitor::DeviceCheckBox(i)) &&
-            !dropped_.count(i)) {
-          dropped_[i] = s_.clock().SinceStart();
-          output_.Event("dropped",
-                        DeviceName(i) + " stopped answering; polled again every " +
-                            std::to_string(static_cast<int>(kRetryDroppedSeconds)) + " s",
-                        {{"device", DeviceName(i)}, {"drive", monitor.current().slots[i].drive()}});
-        }
+      for (int i : retry.NoteDropped()) {
+        output_.Event("dropped",
+                      DeviceName(i) + " stopped answering; polled again every " +
+                          std::to_string(DroppedEnclosureRetry::kRetryAfter.count()) + " s",
+                      {{"device", DeviceName(i)}, {"drive", monitor.current().slots[i].drive()}});
       }
     };
 
@@ -174,15 +167,10 @@ class ConsoleMonitor {
                         }
                       }});
 
-    // USB arrivals and removals reach the loop thread through a small queue.
-    std::mutex events_mutex;
-    std::deque<DeviceEvent> events;
+    DeviceEventQueue events;
     auto watcher = s_.MakeWatcher();
     const WatchStart started = watcher->Start([&](const DeviceEvent& e) {
-      {
-        std::lock_guard lock(events_mutex);
-        events.push_back(e);
-      }
+      events.Push(e);
       loop.Wake();
     });
     if (!started.started && !o.use_virtual) {
@@ -203,24 +191,9 @@ class ConsoleMonitor {
     loop.set_idle([&] {
       if (simulated_world) simulated_world->CatchUpNow();
       if (InterruptRequested() || !output_.ok()) loop.Quit();
-      // A dropped enclosure is checked again now and then; it answers again or drops again.
-      for (auto it = dropped_.begin(); it != dropped_.end();) {
-        const double since =
-            std::chrono::duration<double>(s_.clock().SinceStart() - it->second).count();
-        if (since >= kRetryDroppedSeconds && it->first < monitor.current().count) {
-          view.SetChecked(Monitor::DeviceCheckBox(it->first), true);
-          answering_[it->first] = false;
-          it = dropped_.erase(it);
-        } else {
-          ++it;
-        }
-      }
-      std::deque<DeviceEvent> pending;
-      {
-        std::lock_guard lock(events_mutex);
-        pending.swap(events);
-      }
-      for (const DeviceEvent& e : pending) {
+      // A retried enclosure says so again when it answers.
+      for (int i : retry.RetryDue()) answering_[i] = false;
+      for (const DeviceEvent& e : events.TakeAll()) {
         const bool arrived = e.change == DeviceChange::kArrived;
         output_.Event("device_change",
                       std::string("device change: ") + (e.device.empty() ? "disk" : e.device) +
@@ -305,7 +278,6 @@ class ConsoleMonitor {
   MonitorOutput output_;
   std::map<int, std::string> last_;
   std::map<int, bool> answering_;                    // by slot, once polled
-  std::map<int, std::chrono::nanoseconds> dropped_;  // by slot: when it was dropped
   std::map<int, std::string> last_smart_;
 };
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -19,6 +18,8 @@
 #include "monitor/inline_workers.h"
 #include "monitor/monitor.h"
 #include "monitor/monitor_threads.h"
+#include "service/device_event_queue.h"
+#include "service/dropped_enclosure_retry.h"
 #include "service/headless_loop.h"
 #include "session/event_log_wiring.h"
 #include "session/session.h"
@@ -49,8 +50,7 @@ using virtual_enclosure::ScenarioEvent;
 
 constexpr double kPollSeconds = 5;
 constexpr double kTwoPolls = 2 * kPollSeconds;
-// The console monitor tries a dropped enclosure again after this long.
-constexpr double kRetryDroppedSeconds = 60;
+constexpr double kRetryDroppedSeconds = DroppedEnclosureRetry::kRetryAfter.count();
 // Fixed, so that a seed's log reads the same on every run: 2026-12-01 00:00:00 UTC.
 constexpr int64_t kWallStart = 1796083200;
 
@@ -218,44 +218,28 @@ class Run {
     SmartFetcher fetcher(session->channel(), smart);
     ConnectSmartFetch(monitor, view, fetcher, {});
 
-    // The console monitor's own part: dropped enclosures are tried again after a minute.
-    std::map<int, nanoseconds> dropped;
+    // The headless monitor's own part, as `ririzuvctl monitor` has it: dropped enclosures are
+    // tried again after a while, and bus changes reach the loop through a queue.
+    DroppedEnclosureRetry retry(monitor, view, clock);
     const auto write_log = monitor.hooks.log_pass;
     monitor.hooks.log_pass = [&](uint8_t changed) {
       write_log(changed);
-      for (int i = 0; i < kMaxShownDevices; ++i) {
-        if (i < monitor.current().count && !view.IsChecked(Monitor::DeviceCheckBox(i)) &&
-            !dropped.count(i)) {
-          dropped[i] = clock.SinceStart();
-          last_dropped_ = Seconds(clock.SinceStart());
-        }
-      }
+      if (!retry.NoteDropped().empty()) last_dropped_ = Seconds(clock.SinceStart());
       AfterPass(monitor, io, Seconds(clock.SinceStart()));
     };
     const auto adopted = monitor.hooks.detection_adopted;
     monitor.hooks.detection_adopted = [&](const DetectionTables& t) {
       if (adopted) adopted(t);
-      dropped.clear();
+      retry.Forget();
       last_detection_ = Seconds(clock.SinceStart());
     };
-    std::deque<DeviceEvent> events;
+    DeviceEventQueue events;
     auto watcher = session->backend().MakeWatcher();
-    (void)watcher->Start([&](const DeviceEvent& e) { events.push_back(e); });
+    (void)watcher->Start([&](const DeviceEvent& e) { events.Push(e); });
     loop.set_idle([&] {
       io.CatchUpNow();
-      for (auto it = dropped.begin(); it != dropped.end();) {
-        if (Seconds(clock.SinceStart() - it->second) >= kRetryDroppedSeconds &&
-            it->first < monitor.current().count) {
-          view.SetChecked(Monitor::DeviceCheckBox(it->first), true);
-          it = dropped.erase(it);
-        } else {
-          ++it;
-        }
-      }
-      while (!events.empty()) {
-        events.pop_front();
-        monitor.OnDeviceChange();
-      }
+      retry.RetryDue();
+      for (size_t n = events.TakeAll().size(); n > 0; --n) monitor.OnDeviceChange();
       if (options_.memory_from_s > 0) SampleMemory(io, Seconds(clock.SinceStart()));
     });
     monitor.Start();

@@ -2,7 +2,9 @@
 # The real desktop program under a virtual X display on the virtual enclosure: once the first
 # detection is shown, the Status page says what the enclosure holds (read from the form dump the
 # program writes when asked; a screenshot is kept), a second copy says so and leaves at once
-# with code 0, and a close request from the window manager ends the process within a second.
+# with code 0, and a close request from the window manager ends the process. How long each
+# takes is printed, not judged: a loaded machine must not fail it (bench/ measures speed); the
+# limits below only tell a hang.
 set -u
 ririzuv=$1
 artifacts=$2
@@ -16,9 +18,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 RIRIZUV_FORM_DUMP=$work/form.txt "$ririzuv" --virtual >"$work/first.log" 2>&1 &
 pid=$!
 # Ready when the first Status page has been drawn: the program then writes the form dump.
-for _ in $(seq 1 300); do [ -s "$work/form.txt" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+for _ in $(seq 1 600); do [ -s "$work/form.txt" ] && break; kill -0 $pid 2>/dev/null || break; sleep 0.05; done
 kill -0 $pid 2>/dev/null || fail "the program ended early: $(cat "$work/first.log")"
-[ -s "$work/form.txt" ] || fail "no Status page drawn within 15 s"
+[ -s "$work/form.txt" ] || fail "no Status page drawn within 30 s"
 shows() { grep -qP "^$1\tvisible\t$2\$" "$work/form.txt" || fail "$1 does not show '$2': $(grep "^$1	" "$work/form.txt")"; }
 shows Label17 'Mirroring\(RAID1\)'
 shows Label27 '931 GB'
@@ -29,21 +31,20 @@ sleep 0.3  # let the compositor-less server catch up with the last paint
 import -window root "$artifacts/desktop_status_page.png" || fail "no screenshot"
 
 start=$(date +%s%N)
-timeout 5 "$ririzuv" --virtual >"$work/second.log" 2>&1
+timeout 20 "$ririzuv" --virtual >"$work/second.log" 2>&1
 code=$?
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ $code -eq 0 ] || fail "second copy exited with $code"
 grep -q "^ririzuv: already running" "$work/second.log" || fail "second copy said: $(cat "$work/second.log")"
 second_ms=$elapsed_ms
-[ $second_ms -lt 2000 ] || fail "second copy took ${second_ms} ms"
 kill -0 $pid 2>/dev/null || fail "the first copy ended when the second started"
 # The virtual window leaves the real enclosures' lock free for real runs.
 flock -n "$XDG_RUNTIME_DIR/KV_GUI.lock" true || fail "the virtual window holds the real lock"
 
 start=$(date +%s%N)
 "$(dirname "$0")/close_window.py" "RIRI ZUV" || fail "could not ask the window to close"
-for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
-kill -0 $pid 2>/dev/null && fail "still running 1 s after close"
+for _ in $(seq 1 1000); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
+kill -0 $pid 2>/dev/null && fail "still running 20 s after close"
 wait $pid
 code=$?
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
