@@ -67,6 +67,8 @@ std::optional<Chosen> ChooseEnclosure(CliSession& s, const CliOptions& o, std::o
 // window would show for the first check that fails.
 struct Verdict {
   std::vector<uint8_t> bytes;  // the file as read, for the report
+  bool readable = false;       // opened and read whole: the fields below describe it
+  std::optional<uint64_t> file_size;  // when it could be opened
   bool loaded = false;
   ProductCheck product;
   bool flash_type_match = false;
@@ -80,9 +82,11 @@ Verdict Evaluate(CliSession& s, const Chosen& c, const std::string& path, Firmwa
   {
     auto file = MakeDiskImageFile();
     if (file->Open(path)) {
-      if (auto size = file->Size(); size && *size <= kFlashAddressSpace) {
+      v.file_size = file->Size();
+      if (auto size = v.file_size; size && *size <= kFlashAddressSpace) {
         v.bytes.resize(*size);
-        if (!file->ReadAt(0, v.bytes)) v.bytes.clear();
+        v.readable = file->ReadAt(0, v.bytes);
+        if (!v.readable) v.bytes.clear();
       }
     }
   }
@@ -133,6 +137,14 @@ void Report(const Verdict& v, const Chosen& c, const std::string& path, bool jso
     j["file"] = Latin1ToUtf8(path);
     j["drive"] = slot.drive();
     j["bridge_kind"] = slot.bridge_kind;
+    j["readable"] = v.readable;
+    if (!v.readable) {
+      j["size"] = v.file_size ? nlohmann::json(*v.file_size) : nlohmann::json(nullptr);
+      j["proceed"] = false;
+      j["refusal"] = Latin1ToUtf8(v.refusal);
+      out << DumpJson(j) << "\n";
+      return;
+    }
     j["size"] = v.bytes.size();
     j["checksum"] = ChecksumText(ImageChecksum(v.bytes)).substr(7);
     j["guid"] = header_read && HasImageGuid(v.bytes);
@@ -152,6 +164,14 @@ void Report(const Verdict& v, const Chosen& c, const std::string& path, bool jso
     j["proceed"] = v.proceed;
     j["refusal"] = Latin1ToUtf8(v.refusal);
     out << DumpJson(j) << "\n";
+    return;
+  }
+  if (!v.readable) {
+    // Nothing of an unread file can be told: no checksum, GUID or type to show.
+    out << "file:        " << path << " ("
+        << (v.file_size ? std::to_string(*v.file_size) + " bytes, not read" : "cannot be read")
+        << ")\n";
+    out << "verdict:     refused: " << v.refusal << "\n";
     return;
   }
   out << "file:        " << path << " (" << v.bytes.size() << " bytes)\n";

@@ -1,6 +1,7 @@
 #include "firmware/image_file.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 
 namespace ririzuv {
@@ -11,6 +12,10 @@ class DiskImageFile final : public ImageFile {
   ~DiskImageFile() override { Close(); }
   bool Open(const std::string& path) override {
     Close();
+    // A regular file only: opening a FIFO waits for a writer for ever, and a device such as
+    // /dev/zero has no size to check, so either would pass for a file that is not an image.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, ec)) || ec) return false;
     file_ = std::fopen(path.c_str(), "rb");
     return file_ != nullptr;
   }

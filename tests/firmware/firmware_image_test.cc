@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -251,6 +255,32 @@ TEST(FirmwareImageTest, UnreadableBytesAreRetriedBoundedly) {
   EXPECT_FALSE(dead.image.loaded());
   EXPECT_EQ(dead.Texts(),
             (std::vector<std::string>{warning, warning, warning, "Fail to open firmware file"}));
+}
+
+// Only a regular file opens: a FIFO would wait for a writer for ever, and a device has no size
+// to check against the flash.
+TEST(DiskImageFileTest, OpensRegularFilesOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(::testing::TempDir()) / "image_file_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "image.bin") << "0123456789";
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "image.bin", dir / "link");
+
+  auto file = MakeDiskImageFile();
+  for (const fs::path& refused : {dir / "fifo", dir, dir / "absent", fs::path("/dev/zero")}) {
+    EXPECT_FALSE(file->Open(refused.string())) << refused;
+  }
+  for (const fs::path& opened : {dir / "image.bin", dir / "link"}) {
+    ASSERT_TRUE(file->Open(opened.string())) << opened;
+    EXPECT_EQ(file->Size(), 10u);
+    std::array<uint8_t, 3> tail{};
+    EXPECT_TRUE(file->ReadAt(7, tail));
+    EXPECT_EQ(tail, (std::array<uint8_t, 3>{'7', '8', '9'}));
+    EXPECT_FALSE(file->ReadAt(8, tail)) << "a short read is no read";
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
