@@ -110,12 +110,20 @@ void LogWriter::WriteLogPass(uint8_t changed_mask, const LogPassInput& in) {
   }
   auto selected = [&](int i) { return (changed_mask >> i) & 1; };
   if (fresh) {
+    block_owed_.fill(false);
     for (int i = 0; i < n; ++i) {
-      if (!selected(i)) continue;
+      if (!selected(i)) {
+        // Not polled in this pass (a skipped or failed poll, an unticked box): what it holds
+        // is not known yet, and a log that names a found enclosure must also describe it.
+        block_owed_[Slot(i)] = true;
+        continue;
+      }
       std::vector<std::string> block = InformationBlock(i, in.enclosures[i]);
       lines_.insert(lines_.end(), block.begin(), block.end());
     }
     lines_.push_back(DashLine());
+    changed = true;
+  } else if (OwedBlocks(changed_mask, in.enclosures)) {
     changed = true;
   }
   for (int i = 0; i < n; ++i) {
@@ -127,6 +135,23 @@ void LogWriter::WriteLogPass(uint8_t changed_mask, const LogPassInput& in) {
   }
   user_abort_.fill(false);
   if (changed || save_pending_) Save();
+}
+
+bool LogWriter::OwedBlocks(uint8_t changed_mask, std::span<const EnclosureSnapshot> enclosures) {
+  const int n = static_cast<int>(std::min<size_t>(enclosures.size(), kLoggedEnclosures));
+  bool written = false;
+  for (int i = 0; i < n; ++i) {
+    if (!((changed_mask >> i) & 1) || !block_owed_[Slot(i)]) continue;
+    if (!written && (lines_.empty() || lines_.back() != DashLine())) lines_.push_back(DashLine());
+    std::vector<std::string> block = InformationBlock(i, enclosures[i]);
+    lines_.insert(lines_.end(), block.begin(), block.end());
+    // The block tells its disks' states: they are no change to log as well.
+    remembered_[Slot(i)].member_flags = enclosures[i].record.member_flags();
+    block_owed_[Slot(i)] = false;
+    written = true;
+  }
+  if (written) lines_.push_back(DashLine());
+  return written;
 }
 
 bool LogWriter::MemberChanges(int i, std::span<const EnclosureSnapshot> enclosures,

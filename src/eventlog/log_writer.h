@@ -83,6 +83,8 @@ class LogWriter {
 
   bool OpenDay(const std::string& file_name, bool first_pass);
   void RememberMemberFlags(std::span<const EnclosureSnapshot> enclosures);
+  // Blocks of enclosures that missed the pass that listed them, for those that answered now.
+  bool OwedBlocks(uint8_t changed_mask, std::span<const EnclosureSnapshot> enclosures);
   bool MemberChanges(int i, std::span<const EnclosureSnapshot> enclosures, const std::string& t);
   bool Activity(int i, const EnclosureSnapshot& e, const std::string& t);
   bool BadSectors(int i, const EnclosureSnapshot& e, const std::string& t);
@@ -99,6 +101,7 @@ class LogWriter {
   std::string save_name_;
   std::array<Remembered, kLoggedEnclosures> remembered_{};
   std::array<bool, kLoggedEnclosures> user_abort_{};
+  std::array<bool, kLoggedEnclosures> block_owed_{};
   bool may_write_ = true;
   std::string may_not_write_reason_;
   bool told_may_not_write_ = false;

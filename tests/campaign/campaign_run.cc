@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -183,6 +184,56 @@ Expectations Expect(const Scenario& scenario) {
   return x;
 }
 
+// Where the log tells a member disk's state: a change line ("D1 HDD2 was removed, ...<stamp>"),
+// or the disk's line in an enclosure's information block. A block that follows a detection's
+// lines has their stamp; one written on its own, for an enclosure that first answered later,
+// has none and is known only to lie between the stamps around it.
+struct DiskMention {
+  int slot;  // 0-based
+  int hdd;
+  double from;
+  double to;
+};
+
+std::vector<DiskMention> DiskMentions(const std::vector<std::string>& lines) {
+  std::vector<DiskMention> mentions;
+  std::optional<double> stamp;    // of the latest stamped line
+  bool section_stamped = false;   // a stamped line since the last dash line
+  std::vector<size_t> open_ends;  // mentions whose `to` waits for the next stamp
+  int block_slot = -1;            // inside "DeviceN information :", N - 1
+  for (const std::string& line : lines) {
+    if (const std::optional<double> at = StampOf(line)) {
+      stamp = at;
+      section_stamped = true;
+      for (size_t k : open_ends) mentions[k].to = *at;
+      open_ends.clear();
+    }
+    if (line.rfind("---", 0) == 0) {
+      block_slot = -1;
+      section_stamped = false;
+    } else if (line.size() > 7 && line.rfind("Device", 0) == 0 &&
+               line.find(" information :") != std::string::npos && std::isdigit(line[6])) {
+      block_slot = line[6] - '1';
+    } else if (line.size() > 6 && line[0] == 'D' && std::isdigit(line[1]) &&
+               line.compare(2, 4, " HDD") == 0 && (line[6] == '1' || line[6] == '2')) {
+      if (const std::optional<double> at = StampOf(line)) {
+        mentions.push_back({line[1] - '1', line[6] - '0', *at, *at});
+      }
+    } else if (block_slot >= 0 && stamp) {
+      const size_t indent = line.find_first_not_of(' ');
+      if (indent != std::string::npos && indent <= 2 && line.compare(indent, 3, "HDD") == 0 &&
+          indent + 3 < line.size() && (line[indent + 3] == '1' || line[indent + 3] == '2')) {
+        mentions.push_back({block_slot, line[indent + 3] - '0', *stamp, *stamp});
+        if (!section_stamped) {
+          mentions.back().to = 1e12;
+          open_ends.push_back(mentions.size() - 1);
+        }
+      }
+    }
+  }
+  return mentions;
+}
+
 class Run {
  public:
   Run(const Scenario& scenario, const RunOptions& options, RunReport& report)
@@ -224,7 +275,10 @@ class Run {
     const auto write_log = monitor.hooks.log_pass;
     monitor.hooks.log_pass = [&](uint8_t changed) {
       write_log(changed);
-      if (!retry.NoteDropped().empty()) last_dropped_ = Seconds(clock.SinceStart());
+      if (!retry.NoteDropped().empty()) {
+        last_dropped_ = Seconds(clock.SinceStart());
+        drops_.push_back(last_dropped_);
+      }
       AfterPass(monitor, io, Seconds(clock.SinceStart()));
     };
     const auto adopted = monitor.hooks.detection_adopted;
@@ -311,17 +365,6 @@ class Run {
     }
     return false;
   }
-  // Whether anything disturbs any drive then: a slow or silent controller delays the polls of
-  // the others too, and a bus change on one makes a detection that holds up all polls.
-  bool AnythingDisturbed(double from, double until) const {
-    for (const Disturbance& d : expect_.disturbances) {
-      // A plain disk's read errors touch only detections, which bus changes already count.
-      if (scenario_.drives[d.drive].kind != virtual_enclosure::DriveKind::kEnclosure) continue;
-      if (d.from <= until && d.until >= from) return true;
-    }
-    return false;
-  }
-
   // What the monitor shows of drive `drive`'s enclosure differs from the emulator's state.
   std::string Mismatch(const Monitor& monitor, virtual_enclosure::VirtualDriveIo& io, int slot) {
     const unsigned drive = monitor.current().slots[slot].drive();
@@ -412,27 +455,33 @@ class Run {
     }
   }
 
-  // Every member change that lasted two polls, on an enclosure nothing else disturbed meanwhile,
-  // is in the log under its enclosure's position and its disk's name.
+  // Every member change that the monitor had two undisturbed polls to see is in the log under
+  // its enclosure's position and its disk's name. A change made while something disturbed the
+  // enclosures is checked too, once the disturbance is over and the change still holds.
   void CheckMemberChanges(const std::vector<std::string>& lines) {
+    const std::vector<DiskMention> mentions = DiskMentions(lines);
     const auto& changes = expect_.changes;
     for (size_t c = 0; c < changes.size(); ++c) {
       const MemberChange& change = changes[c];
       double until = report_.simulated_seconds;
-      std::set<DiskState> before;  // what a poll may have seen in the two polls before
-      for (size_t o = 0; o < changes.size(); ++o) {
+      for (size_t o = c + 1; o < changes.size(); ++o) {
         const MemberChange& other = changes[o];
-        if (other.drive != change.drive || other.hdd != change.hdd) continue;
-        if (o > c && other.at < until) until = other.at;
-        if (o < c && other.at >= change.at - kTwoPolls) before.insert(other.state);
+        if (other.drive == change.drive && other.hdd == change.hdd && other.at < until) {
+          until = other.at;
+        }
       }
-      // The state before the first change inside the window.
+      // What the monitor may have last seen of the disk: any state it had since it was last
+      // surely polled, two polls before the change or before the disturbance it fell in.
+      const double known = LastSurelySeen(change.at) - kTwoPolls;
+      std::set<DiskState> before;
       std::optional<DiskState> earlier = InitialState(change.drive, change.hdd);
       for (size_t o = 0; o < c; ++o) {
         const MemberChange& other = changes[o];
-        if (other.drive == change.drive && other.hdd == change.hdd &&
-            other.at < change.at - kTwoPolls) {
+        if (other.drive != change.drive || other.hdd != change.hdd) continue;
+        if (other.at < known) {
           earlier = other.state;
+        } else {
+          before.insert(other.state);
         }
       }
       if (earlier) before.insert(*earlier);
@@ -441,12 +490,14 @@ class Run {
         ++report_.short_changes;
         continue;
       }
-      if (AnythingDisturbed(change.at - kTwoPolls - 6, change.at + kTwoPolls + 1)) {
+      // When two polls were sure to see it.
+      const double seen = NextSurelySeen(change.at);
+      if (until - seen <= kTwoPolls + 1) {
         ++report_.unverifiable_changes;
         continue;
       }
-      const std::optional<int> slot = SlotAt(change.drive, change.at);
-      if (!slot) {
+      const std::optional<int> slot = SlotAt(change.drive, seen);
+      if (!slot || SlotAt(change.drive, seen + kTwoPolls + 1) != slot) {
         ++report_.unverifiable_changes;
         continue;
       }
@@ -454,18 +505,61 @@ class Run {
       const std::string head =
           "D" + std::to_string(*slot + 1) + " HDD" + std::to_string(change.hdd) + " ";
       bool found = false;
-      for (const std::string& line : lines) {
-        if (line.rfind(head, 0) != 0) continue;
-        const std::optional<double> at = StampOf(line);
-        if (at && *at >= change.at - 1 && *at <= until + 1) found = true;
+      for (const DiskMention& m : mentions) {
+        if (m.slot == *slot && m.hdd == change.hdd && m.to >= change.at - 1 && m.from <= until + 1) {
+          found = true;
+        }
       }
       if (!found) {
         Fail("a member change is missing from the log: drive " + std::to_string(change.drive) +
              " HDD" + std::to_string(change.hdd) + " became state " +
              std::to_string(static_cast<int>(change.state)) + " at " + std::to_string(change.at) +
-             " s for " + std::to_string(until - change.at) + " s; no line \"" + head + "...\"");
+             " s for " + std::to_string(until - change.at) + " s (surely seen from " +
+             std::to_string(seen) + " s); no line \"" + head + "...\"");
       }
     }
+  }
+
+  // When the monitor may not see the truth: around a disturbance of any enclosure (a slow or
+  // silent controller holds up the polls of the others, a bus change makes a detection), and
+  // while an enclosure the monitor dropped waits for its retry and two polls more. A plain
+  // disk's read errors touch only detections, which bus changes already count.
+  struct Blind {
+    double from;
+    double until;
+  };
+  std::vector<Blind> BlindSpans() const {
+    std::vector<Blind> spans;
+    for (const Disturbance& d : expect_.disturbances) {
+      if (scenario_.drives[d.drive].kind != virtual_enclosure::DriveKind::kEnclosure) continue;
+      spans.push_back({d.from - kTwoPolls - 6, d.until + kTwoPolls + 1});
+    }
+    for (double dropped : drops_) {
+      spans.push_back({dropped - kTwoPolls - 6, dropped + kRetryDroppedSeconds + kTwoPolls + 1});
+    }
+    return spans;
+  }
+  // The first time from `t` on at which no disturbance keeps the monitor from seeing.
+  double NextSurelySeen(double t) const {
+    const std::vector<Blind> spans = BlindSpans();
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const Blind& b : spans) {
+        if (b.from <= t && t < b.until) t = b.until, moved = true;
+      }
+    }
+    return t;
+  }
+  // The last time up to `t` at which no disturbance kept the monitor from seeing.
+  double LastSurelySeen(double t) const {
+    const std::vector<Blind> spans = BlindSpans();
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (const Blind& b : spans) {
+        if (b.from < t && t <= b.until) t = b.from, moved = true;
+      }
+    }
+    return t;
   }
 
   std::optional<DiskState> InitialState(unsigned drive, int hdd) const {
@@ -490,6 +584,7 @@ class Run {
   std::set<std::string> failed_kinds_;
   std::map<double, std::map<unsigned, int>> slot_of_;  // at each pass: drive -> slot
   double last_dropped_ = -1e9;
+  std::vector<double> drops_;  // when an enclosure was dropped
   double last_detection_ = -1e9;
   std::optional<long long> memory_from_;
   std::optional<long long> memory_to_;

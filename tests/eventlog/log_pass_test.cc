@@ -1,6 +1,7 @@
 // The log pass on the virtual enclosure, driven through the monitor's hooks with the manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -202,6 +203,38 @@ TEST(LogPassTest, ARemovedEnclosureIsWordedWithTheStampAndFollowedByTheBlocks) {
                            {kDash}}));
   EXPECT_TRUE(rig.log->changes().DeviceChangeLines.empty());
   EXPECT_EQ(rig.log->changes().DeviceChangeFlag, 0);
+}
+
+// An enclosure found by a detection may miss the pass right after it (here its position had a
+// failed poll before, so its first poll is skipped), and its block cannot follow the "found"
+// line there. It is written once the enclosure first answers, and only once.
+TEST(LogPassTest, AFoundEnclosureIsDescribedOnceItFirstAnswers) {
+  LogRig rig;
+  rig.Start();
+  rig.rig.io.SetAnswering(2, false);
+  rig.Poll();
+  rig.rig.io.SetAnswering(2, true);
+  rig.rig.io.SetAttached(2, false);
+  rig.Redetect();
+  rig.Poll();
+  rig.rig.io.SetAttached(2, true);
+  rig.Redetect();
+  const Lines device1(kDefaultBlocks.begin(), kDefaultBlocks.begin() + 12);
+  const Lines device2(kDefaultBlocks.begin() + 12, kDefaultBlocks.end());
+  Lines added = rig.Poll();
+  const std::string t = rig.Stamp();
+  EXPECT_EQ(added, Concat({{kDash, "D2 New Device was found." + t, "    Device had changed." + t},
+                           device1,
+                           {kDash}}));
+  EXPECT_EQ(rig.Poll(), Concat({device2, {kDash}}));
+
+  // Described once: later passes add nothing while nothing changes, and a change is a line.
+  EXPECT_TRUE(rig.Poll().empty());
+  rig.rig.io.UpdateEnclosure(
+      2, [](ve::EnclosureState& s) { s.ports[0].state = ve::port_state::kAbsent; });
+  added = rig.Poll();
+  ASSERT_FALSE(added.empty());
+  EXPECT_EQ(added[0], "D2 HDD1 was removed, FF" + rig.Stamp());
 }
 
 struct GateCase {
