@@ -117,14 +117,29 @@ int RunLog(const CliOptions& o, std::ostream& out, std::ostream& err) {
   fs::path file = day_file();
   std::string text;
   if (!follow) {
-    if (!eventlog::ReadWholeFile(file, text)) {
+    // The day's file, then the side files a run wrote because the day's file could not be read.
+    bool printed_any = false;
+    for (int n = 1; n <= eventlog::kLastSideFile; ++n) {
+      const fs::path f =
+          n == 1 ? file : file.parent_path() / eventlog::SideFileName(file.filename().string(), n);
       std::error_code ec;
-      err << "ririzuvctl: " << (fs::exists(file, ec) ? "cannot read " : "no log file ")
-          << file.string() << "\n";
-      return kExitFailure;
+      const bool exists = fs::exists(f, ec) || ec;
+      if (!exists) {
+        if (n == 1) continue;
+        break;
+      }
+      if (!eventlog::ReadWholeFile(f, text)) {
+        err << "ririzuvctl: cannot read " << f.string() << "\n";
+        continue;
+      }
+      printer.PrintAll(f, eventlog::SplitLogText(text));
+      printed_any = true;
     }
-    printer.PrintAll(file, eventlog::SplitLogText(text));
-    return kExitOk;
+    std::error_code ec;
+    if (!printed_any && !fs::exists(file, ec)) {
+      err << "ririzuvctl: no log file " << file.string() << "\n";
+    }
+    return printed_any ? kExitOk : kExitFailure;
   }
 
   WatchInterruptSignals();

@@ -37,6 +37,9 @@ std::string JoinLogLines(const std::vector<std::string>& lines) {
 }
 
 bool ReadWholeFile(const fs::path& path, std::string& contents) {
+  // A regular file only: a folder opens and reads as empty, and a FIFO waits for a writer.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::ostringstream buffer;
@@ -57,7 +60,9 @@ LogLoad FolderLogStore::Load(const std::string& file_name, std::vector<std::stri
   const fs::path path = folder_ / file_name;
   if (!fs::exists(path, ec) && !ec) return LogLoad::kMissing;
   std::string text;
-  if (ec || !fs::is_regular_file(path, ec) || !ReadWholeFile(path, text)) {
+  if (ec || !fs::is_regular_file(path, ec)) return LogLoad::kUnreadable;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > kMaxLogFileSize || !ReadWholeFile(path, text) || text.size() > kMaxLogFileSize) {
     return LogLoad::kUnreadable;
   }
   lines = SplitLogText(text);

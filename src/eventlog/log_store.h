@@ -3,6 +3,7 @@
 // old file or the new one, never a torn or empty one. Tests put a store of their own in its place.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@
 namespace ririzuv::eventlog {
 
 enum class LogLoad { kMissing, kLoaded, kUnreadable };
+
+// A day's log is rewritten whole at every change, so a file far beyond what a day can hold (an
+// enclosure flapping at every poll writes about 2 MiB) is not taken on: it counts as unreadable
+// and is left as it is.
+inline constexpr std::uintmax_t kMaxLogFileSize = 16u << 20;
 
 class LogStore {
  public:

@@ -34,9 +34,10 @@ LogCalendar LocalLogCalendar() {
   return c;
 }
 
-std::string SideFileName(const std::string& day_file) {
+std::string SideFileName(const std::string& day_file, int n) {
   const size_t dot = day_file.rfind(".log");
-  return (dot == std::string::npos ? day_file : day_file.substr(0, dot)) + "-2.log";
+  return (dot == std::string::npos ? day_file : day_file.substr(0, dot)) + "-" +
+         std::to_string(n) + ".log";
 }
 
 LogWriter::LogWriter(LogStore& store, LogCalendar calendar, std::string title,
@@ -64,8 +65,7 @@ bool LogWriter::OpenDay(const std::string& day_file, bool first_pass) {
         return false;
       case LogLoad::kUnreadable:
         // Never rewrite a file whose lines could not be read: this session's lines go beside it.
-        save_name_ = SideFileName(day_file);
-        return false;
+        return OpenSideFile(day_file, first_pass);
       case LogLoad::kMissing:
         break;  // gone meanwhile: start it as below
     }
@@ -79,6 +79,29 @@ bool LogWriter::OpenDay(const std::string& day_file, bool first_pass) {
   lines_.clear();
   save_name_ = day_file;
   if (!first_pass) lines_.push_back(DashLine());
+  return true;
+}
+
+bool LogWriter::OpenSideFile(const std::string& day_file, bool first_pass) {
+  // After the lines an earlier session put there; past a side file that cannot be read either.
+  for (int n = 2; n <= kLastSideFile; ++n) {
+    const std::string side = SideFileName(day_file, n);
+    std::vector<std::string> loaded;
+    switch (store_.Load(side, loaded)) {
+      case LogLoad::kLoaded:
+        lines_ = std::move(loaded);
+        save_name_ = side;
+        return false;
+      case LogLoad::kMissing:
+        save_name_ = side;
+        if (!first_pass) lines_.push_back(DashLine());
+        return true;
+      case LogLoad::kUnreadable:
+        break;
+    }
+  }
+  // Every name taken by an unreadable file: the lines stay in memory, and the saves say why.
+  save_name_.clear();
   return true;
 }
 
@@ -272,8 +295,8 @@ void LogWriter::Save() {
     return;
   }
   const std::string text = JoinLogLines(lines_);
-  std::string error;
-  if (store_.Save(save_name_, text, &error)) {
+  std::string error = "the day's file and its side files cannot be read";
+  if (!save_name_.empty() && store_.Save(save_name_, text, &error)) {
     ++saves_;
     bytes_written_ += text.size();
     save_pending_ = false;
@@ -285,7 +308,7 @@ void LogWriter::Save() {
   save_pending_ = true;  // the next pass tries again, changed or not
   if (!failure_told_) {
     failure_told_ = true;
-    Report("Log file " + save_name_ + " not saved: " + error);
+    Report("Log file " + (save_name_.empty() ? lines_file_ : save_name_) + " not saved: " + error);
   }
 }
 

@@ -82,6 +82,9 @@ class LogWriter {
   static size_t Slot(int enclosure) { return static_cast<size_t>(enclosure) % kLoggedEnclosures; }
 
   bool OpenDay(const std::string& file_name, bool first_pass);
+  // The day's file cannot be read: the first side file ("YYMMDD-2.log", "-3", ...) that can
+  // be continued or started. Returns whether it starts afresh.
+  bool OpenSideFile(const std::string& day_file, bool first_pass);
   void RememberMemberFlags(std::span<const EnclosureSnapshot> enclosures);
   // Blocks of enclosures that missed the pass that listed them, for those that answered now.
   bool OwedBlocks(uint8_t changed_mask, std::span<const EnclosureSnapshot> enclosures);
@@ -114,7 +117,8 @@ class LogWriter {
   std::function<void(const std::string&)> on_save_problem_;
 };
 
-// The side file the log goes to when the day's file exists but cannot be read.
-std::string SideFileName(const std::string& day_file);
+// The side files the log goes to when the day's file exists but cannot be read: n = 2, 3, ...
+std::string SideFileName(const std::string& day_file, int n = 2);
+inline constexpr int kLastSideFile = 9;
 
 }  // namespace ririzuv::eventlog

@@ -223,6 +223,15 @@ assert "time" not in j["lines"][0], j["lines"][0]' "$work/log.json"
 check "log of a day without a file exits 1" test $code -eq 1
 "$ctl" --virtual log --date 1x0101 >/dev/null 2>&1; code=$?
 check "log with a bad date exits 2" test $code -eq 2
+# A day whose file could not be read has its lines in side files: they are printed after it.
+mkdir -p "$work/side-home/virtual/261130.log"
+printf 'side one\r\n' >"$work/side-home/virtual/261130-2.log"
+printf 'side two\r\n' >"$work/side-home/virtual/261130-3.log"
+RIRIZUV_HOME="$work/side-home" "$ctl" --virtual log --date 261130 >"$work/side" 2>"$work/side.err"
+code=$?
+check "log prints the side files of an unreadable day" test $code -eq 0 -a "$(cat "$work/side")" = "side one
+side two"
+check "log says which file it cannot read" grep -q "cannot read .*261130.log$" "$work/side.err"
 
 # Following: lines another process writes show up as they come.
 RIRIZUV_HOME="$work/log-home" "$ctl" --virtual log --follow --for 3 >"$work/follow" 2>&1 &

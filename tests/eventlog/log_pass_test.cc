@@ -304,6 +304,25 @@ TEST(LogPassTest, AnUnreadableDayFileIsKeptAndTheLogGoesBesideIt) {
   rig.Poll();
   EXPECT_EQ(rig.store->files["261201.log"], "precious\r\n");
   EXPECT_EQ(rig.store->files["261201-2.log"], JoinLogLines(rig.Lines()));
+
+  // A restart the same day continues the side file after the earlier session's lines.
+  const std::string earlier = rig.store->files["261201-2.log"];
+  LogRig again;
+  again.store->files = rig.store->files;
+  again.store->unreadable = rig.store->unreadable;
+  again.Start();
+  EXPECT_EQ(again.log->writer().file_name(), "261201-2.log");
+  EXPECT_TRUE(again.store->files["261201-2.log"].starts_with(earlier));
+  EXPECT_GT(again.store->files["261201-2.log"].size(), earlier.size());
+
+  // A side file that cannot be read either is passed over, not rewritten.
+  LogRig third;
+  third.store->files = again.store->files;
+  third.store->unreadable = {"261201.log", "261201-2.log"};
+  third.Start();
+  EXPECT_EQ(third.log->writer().file_name(), "261201-3.log");
+  EXPECT_EQ(third.store->files["261201-2.log"], again.store->files["261201-2.log"]);
+  EXPECT_EQ(third.store->files["261201-3.log"], JoinLogLines(third.Lines()));
 }
 
 TEST(LogPassTest, AProcessThatDoesNotOwnTheFolderKeepsTheLogInMemoryOnly) {

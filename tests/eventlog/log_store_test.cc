@@ -39,6 +39,15 @@ TEST(FolderLogStoreTest, SavesIntoAFolderItCreatesAndTellsMissingFromUnreadable)
   std::filesystem::create_directories(temp.path() / "state/virtual/261202.log");
   EXPECT_TRUE(store.Exists("261202.log"));
   EXPECT_EQ(store.Load("261202.log", lines), LogLoad::kUnreadable);
+
+  // Nor is a file larger than any day's log: it would be held in memory and rewritten whole at
+  // every change.
+  const std::filesystem::path huge = temp.path() / "state/virtual/261203.log";
+  temp.Write("state/virtual/261203.log", "x\r\n");
+  std::filesystem::resize_file(huge, kMaxLogFileSize + 1);
+  EXPECT_EQ(store.Load("261203.log", lines), LogLoad::kUnreadable);
+  std::filesystem::resize_file(huge, kMaxLogFileSize);
+  EXPECT_EQ(store.Load("261203.log", lines), LogLoad::kLoaded);
 }
 
 }  // namespace
