@@ -67,6 +67,14 @@ void EventLogWindow::Button2Click() {
   if (!chosen) return;
   std::string text;
   const std::string name = std::filesystem::path(*chosen).filename().string();
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(*chosen, ec);
+  if (!ec && size > kMaxLogFileSize) {
+    // Far beyond any day's log: shown whole it would hold the window up for minutes.
+    port_.ShowMessage("Cannot show " + *chosen + ": larger than " +
+                      std::to_string(kMaxLogFileSize >> 20) + " MiB, which no day's log is");
+    return;
+  }
   if (!ReadWholeFile(*chosen, text)) {
     port_.ShowMessage("Cannot read " + *chosen);
     return;
