@@ -66,8 +66,8 @@ std::optional<Chosen> ChooseEnclosure(CliSession& s, const CliOptions& o, std::o
 // Everything the upgrade checks before it erases, in its order; `refusal` is the text the
 // window would show for the first check that fails.
 struct Verdict {
-  std::vector<uint8_t> bytes;  // the file as read, for the report
-  bool readable = false;       // opened and read whole: the fields below describe it
+  std::vector<uint8_t> bytes;         // the file as read, for the report
+  bool readable = false;              // opened and read whole: the fields below describe it
   std::optional<uint64_t> file_size;  // when it could be opened
   bool loaded = false;
   ProductCheck product;

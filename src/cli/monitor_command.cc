@@ -277,7 +277,7 @@ class ConsoleMonitor {
   CliSession& s_;
   MonitorOutput output_;
   std::map<int, std::string> last_;
-  std::map<int, bool> answering_;                    // by slot, once polled
+  std::map<int, bool> answering_;  // by slot, once polled
   std::map<int, std::string> last_smart_;
 };
 

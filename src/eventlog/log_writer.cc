@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "eventlog/log_texts.h"
 #include "enclosure/firmware_revision.h"
+#include "eventlog/log_texts.h"
 #include "platform/local_time.h"
 
 namespace ririzuv::eventlog {
@@ -36,8 +36,8 @@ LogCalendar LocalLogCalendar() {
 
 std::string SideFileName(const std::string& day_file, int n) {
   const size_t dot = day_file.rfind(".log");
-  return (dot == std::string::npos ? day_file : day_file.substr(0, dot)) + "-" +
-         std::to_string(n) + ".log";
+  return (dot == std::string::npos ? day_file : day_file.substr(0, dot)) + "-" + std::to_string(n) +
+         ".log";
 }
 
 LogWriter::LogWriter(LogStore& store, LogCalendar calendar, std::string title,

@@ -8,6 +8,7 @@
 
 #include "mail/password_block.h"
 #include "mail/startup_settings.h"
+#include "platform/private_files.h"
 
 namespace ririzuv::mail {
 namespace {
@@ -38,9 +39,17 @@ std::string RecipientValueName(int index) {
   return name;
 }
 
-// Lines as stored, without their line ends; an absent file is no lines.
+// A mail text is a few lines a person wrote; anything far larger is not one.
+constexpr std::uintmax_t kMaxTextFileSize = 1u << 20;
+
+// Lines as stored, without their line ends; an absent file is no lines, and so is anything that
+// is not a regular file of a mail text's size (a FIFO there would hold the start-up for ever).
 std::vector<std::string> ReadLines(const fs::path& file) {
   std::vector<std::string> lines;
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > kMaxTextFileSize || ec) {
+    return lines;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) return lines;
   std::string line;
@@ -55,10 +64,14 @@ std::vector<std::string> ReadLines(const fs::path& file) {
 std::string WriteLines(const fs::path& file, const std::vector<std::string>& lines) {
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  for (const std::string& line : lines) out << line << '\n';
-  out.flush();
-  if (!out) return "cannot write " + file.string();
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  // Replaced whole, so a full disk leaves the old text, and whatever stood at the name (even a
+  // FIFO, which an open for writing would wait on) is replaced rather than written into. The
+  // texts are the user's own files: readable as ordinary files are.
+  std::string error;
+  if (!WriteFileAtomically(file, text, &error, 0644))
+    return "cannot write " + file.string() + ": " + error;
   return {};
 }
 

@@ -506,7 +506,8 @@ class Run {
           "D" + std::to_string(*slot + 1) + " HDD" + std::to_string(change.hdd) + " ";
       bool found = false;
       for (const DiskMention& m : mentions) {
-        if (m.slot == *slot && m.hdd == change.hdd && m.to >= change.at - 1 && m.from <= until + 1) {
+        if (m.slot == *slot && m.hdd == change.hdd && m.to >= change.at - 1 &&
+            m.from <= until + 1) {
           found = true;
         }
       }

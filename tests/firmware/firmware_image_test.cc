@@ -1,7 +1,6 @@
 #include "firmware/firmware_image.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "mail/notification_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -50,7 +51,11 @@ class NotificationSettingsTest : public ::testing::Test {
 
 TEST_F(NotificationSettingsTest, FirstSaveWritesEverythingAndLoadsBack) {
   EmailPageValues page = FullPage();
+  // A FIFO where a text goes is replaced, not written into (which would wait for a reader).
+  fs::create_directories(Folder());
+  ASSERT_EQ(::mkfifo((Folder() + "EmailSubject Hard Disks Fail.txt").c_str(), 0600), 0);
   EXPECT_EQ(Save(page), "");
+  EXPECT_TRUE(fs::is_regular_file(Folder() + "EmailSubject Hard Disks Fail.txt"));
   EXPECT_EQ(request_.load(), kReloadSettings);
   EXPECT_TRUE(settings_.SettingsExist);
   EXPECT_FALSE(settings_.SettingsLoaded);
@@ -178,6 +183,16 @@ TEST_F(NotificationSettingsTest, EventTextFilesOfAllFourEventsAreRead) {
   Load();
   EXPECT_EQ(settings_.events[3].subject, std::vector<std::string>{"Fan!"});
   EXPECT_EQ(settings_.events[2].contents, (std::vector<std::string>{"line 1", "line 2"}));
+
+  // What cannot be a mail text is no text: a FIFO (reading it would wait for ever) and a file
+  // far larger than any.
+  ASSERT_EQ(::mkfifo((fs::path(Folder()) / "EmailSubject Over Heat.txt").c_str(), 0600), 0);
+  folder_.Write("texts/EmailContens Fan Fail.txt", "big\r\n");
+  fs::resize_file(fs::path(Folder()) / "EmailContens Fan Fail.txt", (1u << 20) + 1);
+  Load();
+  EXPECT_TRUE(settings_.events[2].subject.empty());
+  EXPECT_TRUE(settings_.events[3].contents.empty());
+  EXPECT_EQ(settings_.events[3].subject, std::vector<std::string>{"Fan!"});
 }
 
 TEST(RecipientRulesTest, AddAndRemove) {
