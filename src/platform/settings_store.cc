@@ -115,9 +115,24 @@ fs::path SettingsStore::KeyFile(std::string_view key) const {
   return folder_ / (name + ".json");
 }
 
+namespace {
+constexpr std::uintmax_t kMaxSettingsFileSize = 1u << 20;
+}  // namespace
+
 SettingsStore::Loaded SettingsStore::Load(std::string_view key) const {
   Loaded loaded;
   const fs::path path = KeyFile(key);
+  // Only a regular file of a settings file's size is read: a FIFO would hold the start-up for
+  // ever, and anything of megabytes is no settings this program wrote.
+  std::error_code status_error;
+  const fs::file_status status = fs::status(path, status_error);
+  if (fs::exists(status) &&
+      (!fs::is_regular_file(status) || fs::file_size(path, status_error) > kMaxSettingsFileSize)) {
+    loaded.state = Loaded::State::kDamaged;
+    error_ = "settings file " + path.string() +
+             " is damaged (not a regular file of at most 1 MiB); its values are ignored";
+    return loaded;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::error_code ec;

@@ -112,6 +112,27 @@ TEST_F(SettingsStoreTest, DamagedFileIsReportedReadAsAbsentAndSetAsideOnWrite) {
   }
 }
 
+// What stands at a key's name but is no settings file is damaged too: never read (a FIFO would
+// wait for a writer for ever), and set aside on the next write.
+TEST_F(SettingsStoreTest, AFifoOrAHugeFileIsDamagedNotRead) {
+  for (const char* what : {"fifo", "huge"}) {
+    TempFolder temp;
+    SettingsStore store(temp.path());
+    const std::filesystem::path file = store.KeyFile(kKey);
+    if (std::string(what) == "fifo") {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    } else {
+      temp.Write(file.filename(), R"({"values": {}})");
+      std::filesystem::resize_file(file, (1u << 20) + 1);
+    }
+    EXPECT_FALSE(store.KeyExists(kKey)) << what;
+    EXPECT_NE(store.TakeError().find("is damaged"), std::string::npos) << what;
+    ASSERT_TRUE(store.WriteInteger(kKey, "EMailSend", 0)) << what;
+    EXPECT_EQ(store.ValueNames(kKey), std::vector<std::string>{"EMailSend"}) << what;
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << what;
+  }
+}
+
 TEST_F(SettingsStoreTest, DeleteValueAndKey) {
   ASSERT_TRUE(store_.WriteString(kKey, "Port", "25"));
   ASSERT_TRUE(store_.WriteString(kKey, "SMTP", "host"));
