@@ -69,6 +69,7 @@ nlohmann::json ToJson(const RunReport& r) {
           {"simulated_seconds", r.simulated_seconds},
           {"log_lines", r.log_lines},
           {"checked_changes", r.checked_changes},
+          {"checked_after_faults", r.checked_after_faults},
           {"unverifiable", r.unverifiable_changes},
           {"short", r.short_changes},
           {"memory_growth", r.memory_growth}};
@@ -145,6 +146,7 @@ class Children {
         o.report.simulated_seconds = j["simulated_seconds"];
         o.report.log_lines = j["log_lines"];
         o.report.checked_changes = j["checked_changes"];
+        o.report.checked_after_faults = j["checked_after_faults"];
         o.report.unverifiable_changes = j["unverifiable"];
         o.report.short_changes = j["short"];
         o.report.memory_growth = j["memory_growth"];
@@ -307,11 +309,12 @@ int main(int argc, char** argv) {
 
   // The table.
   double simulated = 0;
-  int checked = 0, unverifiable = 0, short_changes = 0, failures = 0;
+  int checked = 0, after_faults = 0, unverifiable = 0, short_changes = 0, failures = 0;
   std::map<std::string, int> faults;
   for (size_t i = 0; i < todo.size(); ++i) {
     simulated += outcomes[i].report.simulated_seconds;
     checked += outcomes[i].report.checked_changes;
+    after_faults += outcomes[i].report.checked_after_faults;
     unverifiable += outcomes[i].report.unverifiable_changes;
     short_changes += outcomes[i].report.short_changes;
     failures += outcomes[i].failures.empty() ? 0 : 1;
@@ -323,6 +326,7 @@ int main(int argc, char** argv) {
   std::printf("%-34s %12.1f\n", "wall seconds", wall);
   for (const auto& [kind, n] : faults) std::printf("%-34s %12d\n", ("faults: " + kind).c_str(), n);
   std::printf("%-34s %12d\n", "member changes found in the log", checked);
+  std::printf("%-34s %12d\n", "  of those, made during faults", after_faults);
   std::printf("%-34s %12d\n", "member changes hidden by faults", unverifiable);
   std::printf("%-34s %12d\n", "member changes within two polls", short_changes);
   if (flapping_hours > 0 && !outcomes.empty()) {

@@ -502,6 +502,7 @@ class Run {
         continue;
       }
       ++report_.checked_changes;
+      if (seen > change.at) ++report_.checked_after_faults;
       const std::string head =
           "D" + std::to_string(*slot + 1) + " HDD" + std::to_string(change.hdd) + " ";
       bool found = false;

@@ -23,6 +23,7 @@ struct RunReport {
   uint32_t faults_fired = 0;
   size_t log_lines = 0;
   int checked_changes = 0;       // member changes looked for in the log
+  int checked_after_faults = 0;  // of those, made while something disturbed the monitor
   int unverifiable_changes = 0;  // hidden by faults or bus changes
   int short_changes = 0;         // gone again within two polls
   long long memory_growth = 0;   // bytes, when sampled
