@@ -111,6 +111,18 @@ void Monitor::AdoptDetection() {
     hooks.detect_device_changes(current_, new_);
   }
 
+  for (int i = 0; i < kMaxShownDevices; ++i) {
+    // Failed polls belong to the enclosure that failed them: another one at this position would
+    // have its first poll skipped, drop out early and be drawn as not answering.
+    const bool same = i < current_.count && i < new_.count &&
+                      current_.slots[i].drive() == new_.slots[i].drive() &&
+                      current_.identification[current_.slots[i].drive()] ==
+                          new_.identification[new_.slots[i].drive()];
+    if (!same) {
+      failure_counter_[i] = 0;
+      failed_polls_[i] = 0;
+    }
+  }
   current_ = new_;
   records_ = detect_records_;
   for (int i = 0; i < kMaxShownDevices; ++i) {

@@ -205,15 +205,12 @@ TEST(LogPassTest, ARemovedEnclosureIsWordedWithTheStampAndFollowedByTheBlocks) {
   EXPECT_EQ(rig.log->changes().DeviceChangeFlag, 0);
 }
 
-// An enclosure found by a detection may miss the pass right after it (here its position had a
-// failed poll before, so its first poll is skipped), and its block cannot follow the "found"
-// line there. It is written once the enclosure first answers, and only once.
+// An enclosure found by a detection may miss the pass right after it (here it does not answer
+// that poll), and its block cannot follow the "found" line there. It is written once the
+// enclosure first answers, and only once.
 TEST(LogPassTest, AFoundEnclosureIsDescribedOnceItFirstAnswers) {
   LogRig rig;
   rig.Start();
-  rig.rig.io.SetAnswering(2, false);
-  rig.Poll();
-  rig.rig.io.SetAnswering(2, true);
   rig.rig.io.SetAttached(2, false);
   rig.Redetect();
   rig.Poll();
@@ -221,7 +218,10 @@ TEST(LogPassTest, AFoundEnclosureIsDescribedOnceItFirstAnswers) {
   rig.Redetect();
   const Lines device1(kDefaultBlocks.begin(), kDefaultBlocks.begin() + 12);
   const Lines device2(kDefaultBlocks.begin() + 12, kDefaultBlocks.end());
+  rig.rig.io.SetAnswering(2, false);
   Lines added = rig.Poll();
+  rig.rig.io.SetAnswering(2, true);
+  rig.Poll(std::chrono::seconds(0));  // the poll after a failed one skips the enclosure
   const std::string t = rig.Stamp();
   EXPECT_EQ(added, Concat({{kDash, "D2 New Device was found." + t, "    Device had changed." + t},
                            device1,

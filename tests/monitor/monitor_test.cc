@@ -248,6 +248,32 @@ TEST(MonitorDetectTest, RemovingTheDisplayedEnclosureShowsTheRemainingOne) {
   EXPECT_EQ(rig.view.Text("Label52"), "VD-2000 Virtual Disk");
 }
 
+// A position's failed polls belong to the enclosure that failed them: another one detected at
+// that position is polled at once and not shown as "not answering".
+TEST(MonitorDetectTest, AnotherEnclosureAtAPositionStartsWithoutItsFailures) {
+  MonitorRig rig;
+  rig.StartAndAdopt();
+  Monitor& m = rig.monitor;
+  m.PollEnclosures();  // the first poll after the detection queries nothing
+  rig.io.SetAnswering(1, false);
+  m.PollEnclosures();
+  ASSERT_EQ(m.failed_polls(0), 1u);
+  ASSERT_EQ(m.failure_counter(0), 1);  // the next poll would skip position 0
+
+  rig.io.SetAttached(1, false);
+  m.OnDeviceChange();
+  rig.Timer4(11);
+  ASSERT_TRUE(m.DetectThreadStep());
+  m.Timer4Timer();
+  ASSERT_EQ(m.current().count, 1);
+  ASSERT_EQ(m.current().slots[0].drive(), 2);
+  EXPECT_EQ(m.failed_polls(0), 0u);
+  EXPECT_EQ(m.failure_counter(0), 0);
+  rig.NewOpcodes(2);
+  m.PollEnclosures();
+  EXPECT_FALSE(rig.NewOpcodes(2).empty()) << "the new occupant was skipped";
+}
+
 TEST(MonitorDetectTest, MaintenanceHoldsOffTheDetection) {
   MonitorRig rig;
   rig.StartAndAdopt();
