@@ -145,9 +145,15 @@ int RunLog(const CliOptions& o, std::ostream& out, std::ostream& err) {
   WatchInterruptSignals();
   const auto started = clock.SinceStart();
   size_t printed = 0;
+  eventlog::FolderLogStore store(folder);
   while (!InterruptRequested()) {
-    const fs::path now_file = day_file();
-    if (now_file != file) {  // past midnight: the new day's file, from its first line
+    // Where the writer puts the lines now: a day's file that cannot be read has them beside it.
+    fs::path now_file = day_file();
+    if (const std::string active = eventlog::ActiveLogFile(store, now_file.filename().string());
+        !active.empty()) {
+      now_file = folder / active;
+    }
+    if (now_file != file) {  // past midnight, or a side file: the new file, from its first line
       file = now_file;
       printed = 0;
     }

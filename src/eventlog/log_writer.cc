@@ -84,25 +84,24 @@ bool LogWriter::OpenDay(const std::string& day_file, bool first_pass) {
 
 bool LogWriter::OpenSideFile(const std::string& day_file, bool first_pass) {
   // After the lines an earlier session put there; past a side file that cannot be read either.
-  for (int n = 2; n <= kLastSideFile; ++n) {
-    const std::string side = SideFileName(day_file, n);
-    std::vector<std::string> loaded;
-    switch (store_.Load(side, loaded)) {
-      case LogLoad::kLoaded:
-        lines_ = std::move(loaded);
-        save_name_ = side;
-        return false;
-      case LogLoad::kMissing:
-        save_name_ = side;
-        if (!first_pass) lines_.push_back(DashLine());
-        return true;
-      case LogLoad::kUnreadable:
-        break;
-    }
+  // With every name taken by an unreadable file the lines stay in memory, and the saves say why.
+  save_name_ = ActiveLogFile(store_, day_file);
+  std::vector<std::string> loaded;
+  if (!save_name_.empty() && store_.Load(save_name_, loaded) == LogLoad::kLoaded) {
+    lines_ = std::move(loaded);
+    return false;
   }
-  // Every name taken by an unreadable file: the lines stay in memory, and the saves say why.
-  save_name_.clear();
+  if (!first_pass) lines_.push_back(DashLine());
   return true;
+}
+
+std::string ActiveLogFile(LogStore& store, const std::string& day_file) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= kLastSideFile; ++n) {
+    const std::string name = n == 1 ? day_file : SideFileName(day_file, n);
+    if (store.Load(name, lines) != LogLoad::kUnreadable) return name;
+  }
+  return {};
 }
 
 void LogWriter::RememberMemberFlags(std::span<const EnclosureSnapshot> enclosures) {

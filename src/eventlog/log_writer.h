@@ -120,5 +120,8 @@ class LogWriter {
 // The side files the log goes to when the day's file exists but cannot be read: n = 2, 3, ...
 std::string SideFileName(const std::string& day_file, int n = 2);
 inline constexpr int kLastSideFile = 9;
+// The file the day's lines go to: the day's own file, or when that exists but cannot be read,
+// the first side file that can be continued or started. Empty when every name is unreadable.
+std::string ActiveLogFile(LogStore& store, const std::string& day_file);
 
 }  // namespace ririzuv::eventlog

@@ -232,6 +232,8 @@ code=$?
 check "log prints the side files of an unreadable day" test $code -eq 0 -a "$(cat "$work/side")" = "side one
 side two"
 check "log says which file it cannot read" grep -q "cannot read .*261130.log$" "$work/side.err"
+RIRIZUV_HOME="$work/side-home" "$ctl" --virtual log --follow --date 261130 --for 0.5 >"$work/side.follow"
+check "log --follow follows the side file the lines go to" test "$(cat "$work/side.follow")" = "side one"
 
 # Following: lines another process writes show up as they come.
 RIRIZUV_HOME="$work/log-home" "$ctl" --virtual log --follow --for 3 >"$work/follow" 2>&1 &
