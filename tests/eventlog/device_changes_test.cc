@@ -40,7 +40,9 @@ TEST_P(DeviceChangeWalkTest, WordsFoundAndRemovedPositions) {
   EXPECT_EQ(changes.DeviceChangeLines, c.lines);
   EXPECT_EQ(removed, c.removed);
   EXPECT_EQ(changes.DeviceChangeFlag, c.lines.empty() ? 0 : 1);
-  if (!c.lines.empty()) EXPECT_GT(pumps, 0);
+  if (!c.lines.empty()) {
+    EXPECT_GT(pumps, 0);
+  }
 }
 
 const char kChanged[] = "    Device had changed.";
