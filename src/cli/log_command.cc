@@ -149,21 +149,21 @@ int RunLog(const CliOptions& o, std::ostream& out, std::ostream& err) {
   while (!InterruptRequested()) {
     // Where the writer puts the lines now: a day's file that cannot be read has them beside it.
     fs::path now_file = day_file();
-    if (const std::string active = eventlog::ActiveLogFile(store, now_file.filename().string());
-        !active.empty()) {
+    std::vector<std::string> lines;
+    const std::string active = eventlog::ActiveLogFile(store, now_file.filename().string(), lines);
+    if (!active.empty()) {
       now_file = folder / active;
+    } else if (eventlog::ReadWholeFile(now_file, text)) {
+      lines = eventlog::SplitLogText(text);  // no file the writer would take: the day's as it is
     }
     if (now_file != file) {  // past midnight, or a side file: the new file, from its first line
       file = now_file;
       printed = 0;
     }
-    if (eventlog::ReadWholeFile(file, text)) {
-      const std::vector<std::string> lines = eventlog::SplitLogText(text);
-      // The log is rewritten whole; fewer lines than shown means it was started again.
-      if (lines.size() < printed) printed = 0;
-      for (; printed < lines.size(); ++printed) printer.Print(file, lines[printed]);
-      out.flush();
-    }
+    // The log is rewritten whole; fewer lines than shown means it was started again.
+    if (lines.size() < printed) printed = 0;
+    for (; printed < lines.size(); ++printed) printer.Print(file, lines[printed]);
+    out.flush();
     if (o.for_seconds &&
         clock.SinceStart() - started >= std::chrono::duration<double>(*o.for_seconds)) {
       break;

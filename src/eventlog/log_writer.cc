@@ -85,9 +85,9 @@ bool LogWriter::OpenDay(const std::string& day_file, bool first_pass) {
 bool LogWriter::OpenSideFile(const std::string& day_file, bool first_pass) {
   // After the lines an earlier session put there; past a side file that cannot be read either.
   // With every name taken by an unreadable file the lines stay in memory, and the saves say why.
-  save_name_ = ActiveLogFile(store_, day_file);
   std::vector<std::string> loaded;
-  if (!save_name_.empty() && store_.Load(save_name_, loaded) == LogLoad::kLoaded) {
+  save_name_ = ActiveLogFile(store_, day_file, loaded);
+  if (!loaded.empty()) {
     lines_ = std::move(loaded);
     return false;
   }
@@ -95,12 +95,14 @@ bool LogWriter::OpenSideFile(const std::string& day_file, bool first_pass) {
   return true;
 }
 
-std::string ActiveLogFile(LogStore& store, const std::string& day_file) {
-  std::vector<std::string> lines;
+std::string ActiveLogFile(LogStore& store, const std::string& day_file,
+                          std::vector<std::string>& lines) {
   for (int n = 1; n <= kLastSideFile; ++n) {
     const std::string name = n == 1 ? day_file : SideFileName(day_file, n);
+    lines.clear();
     if (store.Load(name, lines) != LogLoad::kUnreadable) return name;
   }
+  lines.clear();
   return {};
 }
 

@@ -122,6 +122,8 @@ std::string SideFileName(const std::string& day_file, int n = 2);
 inline constexpr int kLastSideFile = 9;
 // The file the day's lines go to: the day's own file, or when that exists but cannot be read,
 // the first side file that can be continued or started. Empty when every name is unreadable.
-std::string ActiveLogFile(LogStore& store, const std::string& day_file);
+// `lines` gets the chosen file's lines (none when it does not exist yet).
+std::string ActiveLogFile(LogStore& store, const std::string& day_file,
+                          std::vector<std::string>& lines);
 
 }  // namespace ririzuv::eventlog

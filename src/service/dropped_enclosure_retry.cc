@@ -1,5 +1,7 @@
 #include "service/dropped_enclosure_retry.h"
 
+#include <algorithm>
+
 #include "monitor/monitor.h"
 
 namespace ririzuv {

@@ -460,6 +460,7 @@ class Run {
   // enclosures is checked too, once the disturbance is over and the change still holds.
   void CheckMemberChanges(const std::vector<std::string>& lines) {
     const std::vector<DiskMention> mentions = DiskMentions(lines);
+    const std::vector<Blind> blind = BlindSpans();
     const auto& changes = expect_.changes;
     for (size_t c = 0; c < changes.size(); ++c) {
       const MemberChange& change = changes[c];
@@ -472,7 +473,7 @@ class Run {
       }
       // What the monitor may have last seen of the disk: any state it had since it was last
       // surely polled, two polls before the change or before the disturbance it fell in.
-      const double known = LastSurelySeen(change.at) - kTwoPolls;
+      const double known = LastSurelySeen(blind, change.at) - kTwoPolls;
       std::set<DiskState> before;
       std::optional<DiskState> earlier = InitialState(change.drive, change.hdd);
       for (size_t o = 0; o < c; ++o) {
@@ -491,7 +492,7 @@ class Run {
         continue;
       }
       // When two polls were sure to see it.
-      const double seen = NextSurelySeen(change.at);
+      const double seen = NextSurelySeen(blind, change.at);
       if (until - seen <= kTwoPolls + 1) {
         ++report_.unverifiable_changes;
         continue;
@@ -542,8 +543,7 @@ class Run {
     return spans;
   }
   // The first time from `t` on at which no disturbance keeps the monitor from seeing.
-  double NextSurelySeen(double t) const {
-    const std::vector<Blind> spans = BlindSpans();
+  static double NextSurelySeen(const std::vector<Blind>& spans, double t) {
     for (bool moved = true; moved;) {
       moved = false;
       for (const Blind& b : spans) {
@@ -553,8 +553,7 @@ class Run {
     return t;
   }
   // The last time up to `t` at which no disturbance kept the monitor from seeing.
-  double LastSurelySeen(double t) const {
-    const std::vector<Blind> spans = BlindSpans();
+  static double LastSurelySeen(const std::vector<Blind>& spans, double t) {
     for (bool moved = true; moved;) {
       moved = false;
       for (const Blind& b : spans) {

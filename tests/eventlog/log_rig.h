@@ -93,12 +93,7 @@ struct LogRig {
     return {lines.begin() + static_cast<long>(before), lines.end()};
   }
   // Device change, quiet period, detection and its adoption.
-  void Redetect() {
-    rig.monitor.OnDeviceChange();
-    rig.Timer4(11);
-    rig.monitor.DetectThreadStep();
-    rig.monitor.Timer4Timer();
-  }
+  void Redetect() { rig.Redetect(); }
   std::string Stamp() const { return UtcCalendar().stamp(rig.clock.WallNow()); }
   const std::vector<std::string>& Lines() const { return log->LogLines(); }
   AlarmEvents& alarms() { return log->alarms(); }

@@ -43,6 +43,14 @@ struct MonitorRig {
     monitor.DetectThreadStep();
     monitor.Timer4Timer();
   }
+  // A device change, its quiet period, the detection and its adoption. Whether a detection ran.
+  bool Redetect() {
+    monitor.OnDeviceChange();
+    Timer4(11);
+    const bool detected = monitor.DetectThreadStep();
+    monitor.Timer4Timer();
+    return detected;
+  }
   // Runs Timer4 `n` times (500 ms each).
   void Timer4(int n) {
     for (int i = 0; i < n; ++i) monitor.Timer4Timer();

@@ -232,10 +232,7 @@ TEST(MonitorDetectTest, RemovingTheDisplayedEnclosureShowsTheRemainingOne) {
   ASSERT_EQ(rig.view.Text("Label17"), "JBOD");
 
   rig.io.SetAttached(2, false);
-  m.OnDeviceChange();
-  rig.Timer4(11);
-  ASSERT_TRUE(m.DetectThreadStep());
-  m.Timer4Timer();
+  ASSERT_TRUE(rig.Redetect());
   ASSERT_EQ(m.current().count, 1);
   EXPECT_EQ(m.displayed_index(), 0);
   EXPECT_EQ(m.current_index(), 0);
@@ -261,10 +258,7 @@ TEST(MonitorDetectTest, AnotherEnclosureAtAPositionStartsWithoutItsFailures) {
   ASSERT_EQ(m.failure_counter(0), 1);  // the next poll would skip position 0
 
   rig.io.SetAttached(1, false);
-  m.OnDeviceChange();
-  rig.Timer4(11);
-  ASSERT_TRUE(m.DetectThreadStep());
-  m.Timer4Timer();
+  ASSERT_TRUE(rig.Redetect());
   ASSERT_EQ(m.current().count, 1);
   ASSERT_EQ(m.current().slots[0].drive(), 2);
   EXPECT_EQ(m.failed_polls(0), 0u);
